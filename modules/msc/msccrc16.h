@@ -1,0 +1,6 @@
+#ifndef MSCCRC16_H
+#define MSCCRC16_H
+
+#include "coretypes.h"
+
+#endif

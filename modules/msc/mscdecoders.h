@@ -1,0 +1,6 @@
+#ifndef MSCDECODERS_H
+#define MSCDECODERS_H
+
+#include "coretypes.h"
+
+#endif

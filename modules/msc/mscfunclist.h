@@ -1,0 +1,6 @@
+#ifndef MSCFUNCLIST_H
+#define MSCFUNCLIST_H
+
+#include "coretypes.h"
+
+#endif

@@ -1,0 +1,6 @@
+#ifndef MSCUTILS_H
+#define MSCUTILS_H
+
+#include "coretypes.h"
+
+#endif

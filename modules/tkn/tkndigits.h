@@ -1,0 +1,6 @@
+#ifndef TKNDIGITS_H
+#define TKNDIGITS_H
+
+#include "coretypes.h"
+
+#endif

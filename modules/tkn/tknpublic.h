@@ -1,0 +1,6 @@
+#ifndef TKNPUBLIC_H
+#define TKNPUBLIC_H
+
+#include "tkndigits.h"
+
+#endif

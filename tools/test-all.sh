@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the plain build, the sanitizer build, the
+# benchmarks (built, run briefly) and the fuzz targets (run for a bounded time).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-60}
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQT_BUILD_BENCH=ON
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQT_SANITIZE=ON
+cmake --build build-san -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-san --output-on-failure -j "$jobs"
+
+# Benchmarks: a short run shows they still work.
+for b in build/bench/*_bench; do
+    [ -x "$b" ] && "$b" --benchmark_min_time=0.05
+done
+
+# Fuzz targets, built with clang and the sanitizers.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQT_BUILD_FUZZ=ON -DQT_BUILD_TESTS=OFF
+cmake --build build-fuzz -j "$jobs"
+for f in build-fuzz/fuzz/fuzz_*; do
+    [ -x "$f" ] || continue
+    corpus=$(mktemp -d)
+    seeds="fuzz/corpus/$(basename "$f")"
+    [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+    "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 "$corpus"
+    rm -rf "$corpus"
+done
+echo "all tests passed"
