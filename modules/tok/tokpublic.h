@@ -1,0 +1,7 @@
+#ifndef TOKPUBLIC_H
+#define TOKPUBLIC_H
+
+// The statement and expression compiler: one header per concern.
+// Each concern adds its own include line here.
+
+#endif
