@@ -2,5 +2,6 @@
 #define TKNPUBLIC_H
 
 #include "tkndigits.h"
+#include "tkntokeniser.h"
 
 #endif
