@@ -4,4 +4,9 @@
 // The statement and expression compiler: one header per concern.
 // Each concern adds its own include line here.
 
+#include "tokkeywords.h"
+#include "toksettings.h"
+#include "toklookup.h"
+#include "tokparsefuncs.h"
+
 #endif
