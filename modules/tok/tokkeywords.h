@@ -35,13 +35,6 @@ struct STokOPERATOR
     UI16 mnOpcode;
 };
 
-// AT-command word list record; the list ends with a record of key 0.
-struct STokATCMDWORD
-{
-    UI32 mnKey;           // token key of the name; low 16 bits are compared
-    const char *mpName;
-};
-
 constexpr UI16 TOK_NUMOF_RSRVDKEYS = 261;
 constexpr UI16 TOK_NUMOF_PRIMKEYINFO = 247;
 constexpr UI16 TOK_NUMOF_OPERATORS = 25;
@@ -61,7 +54,7 @@ extern const STokRSRVDKEY gaTokRsrvdKeys[TOK_NUMOF_RSRVDKEYS + 1];
 extern const STokPRIMKEYINFO gaTokPrimKeyInfo[TOK_NUMOF_PRIMKEYINFO];
 // Ends with a record whose mpOpKey is NULL.
 extern const STokOPERATOR gaTokOperators[TOK_NUMOF_OPERATORS + 1];
-// Ends with a record of key 0 and no name.
-extern const STokATCMDWORD gaTokAtCmdWords[TOK_NUMOF_ATCMDWORDS + 1];
+// gaTokAtCmdWords (TOK_NUMOF_ATCMDWORDS records and a record of key 0) is
+// declared with the context.
 
 #endif

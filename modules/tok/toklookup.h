@@ -8,32 +8,8 @@
 #include "tkntokeniser.h"
 #include "tokkeywords.h"
 
-struct STokCONTEXT;
-struct SFsaFILE;
-
-// A variable found along a declaration chain.
-struct STokVARDEF
-{
-    UI16 mMemSpace;     // ZULVARSPACE_LOCAL 0, ZULVARSPACE_GLOBAL 1
-    UI16 mAddress;      // word offset in its memory block
-    UI16 mVarType;      // value type, with the reference flag for a reference
-    UI16 mArrayLength;  // 1 for a scalar
-};
-
-enum ETokLabelType : I32
-{
-    ETOK_LABEL_TYPE_SUB = 0,
-    ETOK_LABEL_TYPE_FUNCTION = 1
-};
-
-// A routine found along the label chain.
-struct STokCODELABELINFO
-{
-    ETokLabelType eType;
-    UI16 mLabelOffset; // word position of the SUB or FUNCTION record
-    UI16 mNumArgs;
-    UI16 mRetType;     // FUNCTION only
-};
+// STokCONTEXT, STokVARDEF and STokCODELABELINFO come with the context.
+#include "tokcontext.h"
 
 // Event symbol record: key = (name length << 8) | 'E'; tables end with key 0.
 struct STokSYMBOLICDEF

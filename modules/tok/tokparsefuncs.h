@@ -70,9 +70,4 @@ UI16 TokExpGetConstExpr(STokCONTEXT *psContext, I32 *pnValue);
 UI16 TokPrsSkipRestOfLine(STokCONTEXT *psContext);
 UI16 TokPrsSkipToColon(STokCONTEXT *psContext);
 
-// The name cache of global declarations; empty until declarations land.
-UI16 TokPrsV2NameCacheInit(STokCONTEXT *psContext);
-UI16 TokPrsNameCacheFree(STokCONTEXT *psContext);
-UI16 TokPrsNameCacheClose(STokCONTEXT *psContext);
-
 #endif

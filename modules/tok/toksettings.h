@@ -20,10 +20,6 @@ struct STokCMDINFO
 
 constexpr UI16 TOK_NUMOF_CMDS = 11;
 
-// Bits of the context's argument flags.
-constexpr UI16 TOK_ARGFLAG_SIMPLE_BYREF = 0x0001;
-constexpr UI16 TOK_ARGFLAG_STRING_BYREF = 0x0002;
-
 // The eleven settings followed by a record of id 0.
 extern const STokCMDINFO gaTokCmds[TOK_NUMOF_CMDS + 1];
 
