@@ -4,6 +4,10 @@
 // The statement and expression compiler: one header per concern.
 // Each concern adds its own include line here.
 
+#include "tokformat.h"
+#include "tokcontext.h"
+#include "tokwriter.h"
+#include "tokopcode.h"
 #include "tokkeywords.h"
 #include "toksettings.h"
 #include "toklookup.h"
