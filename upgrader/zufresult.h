@@ -12,6 +12,7 @@ typedef uint16_t UI16;
 typedef int16_t I16;
 typedef uint32_t UI32;
 typedef int32_t I32;
+typedef uint64_t UI64;
 
 #ifndef RESULT_IS_FAIL
 #define RESULT_IS_FAIL(resultCode) ((resultCode) >= 0x0100)
