@@ -75,7 +75,7 @@ void PprPubClearAll(SPprMANAGER *pManager);
 UI16 PprPubClearDefines(SPprMANAGER *pManager);
 SPprDEFINE *PprPubNextDefine(SPprMANAGER *pManager, SPprDEFINE *pNode);
 
-void PprPubPreInit(void);
-void PprPubPostInit(void);
+UI16 PprPubPreInit(void);
+UI16 PprPubPostInit(void);
 
 #endif

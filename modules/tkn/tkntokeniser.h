@@ -10,7 +10,7 @@
 // State of one scan over one line.
 struct STknLINEEXTRACT
 {
-    SRbfRINGBUF *mpLine;  // not owned; must outlive the extract
+    const SRbfRINGBUF *mpLine; // not owned; must outlive the extract
     UI16 mnOffset;        // bytes consumed from the start of the line
     SRbfRINGBUF msToken;  // current token; empty when there is none
     UI16 mnSkipped;       // blanks skipped before the current token
@@ -40,7 +40,7 @@ constexpr int TKN_CONST_HEX = 2;  // H'
 constexpr int TKN_CONST_OCT = 3;  // O'
 constexpr int TKN_CONST_BIN = 4;  // B'
 
-void TknPubInitExtract(STknLINEEXTRACT *pLineExtract, SRbfRINGBUF *pSrcLine);
+void TknPubInitExtract(STknLINEEXTRACT *pLineExtract, const SRbfRINGBUF *pSrcLine);
 UI16 TknPubPeekToken(STknLINEEXTRACT *pLineExtract);
 UI16 TknPubGetNextToken(STknLINEEXTRACT *pLineExtract);
 UI16 TknPubGetNextRawToken(STknLINEEXTRACT *pLineExtract);
@@ -68,7 +68,7 @@ UI16 TknPubInitStringExtract(const SRbfRINGBUF *pLine, STknSTRINGEXTRACT *pStrEx
 UI16 TknPubInitStringExtractFromBuf(const UI8 *pBuf, UI16 nLen, STknSTRINGEXTRACT *pStrExtract);
 UI16 TknPubNextStringToken(STknSTRINGEXTRACT *pStrExtract);
 
-void TknPubPreInit(void);
-void TknPubPostInit(void);
+UI16 TknPubPreInit(void);
+UI16 TknPubPostInit(void);
 
 #endif
