@@ -1,0 +1,50 @@
+#include "msccrc16.h"
+
+namespace {
+
+UI16 Crc16Byte(UI16 crc, UI8 b)
+{
+    for (int i = 0; i < 8; ++i) {
+        if (((crc ^ b) & 1) != 0) {
+            crc = (UI16)((crc >> 1) ^ 0x8408);
+        } else {
+            crc = (UI16)(crc >> 1);
+        }
+        b = (UI8)(b >> 1);
+    }
+    return crc;
+}
+
+} // namespace
+
+UI16 MscPubCrc16Update(UI16 crc, const UI8 *pData, UI16 count)
+{
+    if (pData == nullptr) {
+        return crc;
+    }
+    for (UI16 i = 0; i < count; ++i) {
+        UI8 b = pData[i];
+        if (b >= 'a' && b <= 'z') {
+            b = (UI8)(b - ('a' - 'A'));
+        }
+        crc = Crc16Byte(crc, b);
+    }
+    return crc;
+}
+
+UI16 MscPubCrc16Finish(UI16 crc)
+{
+    crc = (UI16)~crc;
+    return (UI16)((crc << 8) | (crc >> 8));
+}
+
+UI16 MscPubCrc16(UI16 seed, const UI8 *pData, UI16 count)
+{
+    UI16 crc = seed;
+    if (pData != nullptr) {
+        for (UI16 i = 0; i < count; ++i) {
+            crc = Crc16Byte(crc, pData[i]);
+        }
+    }
+    return MscPubCrc16Finish(crc);
+}
