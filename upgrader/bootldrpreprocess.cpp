@@ -1,0 +1,47 @@
+#include "bootldrpreprocess.h"
+
+#include "atconfig.h"
+
+TBootLdrPreProcess::TBootLdrPreProcess()
+{
+    // Every dry run sums afresh.
+    gAtConfig.WriteTotal = 0;
+    gAtConfig.EraseEstimate = 0;
+}
+
+TBootLdrPreProcess::~TBootLdrPreProcess() {}
+
+uint16_t TBootLdrPreProcess::Init() { return 0; }
+uint16_t TBootLdrPreProcess::EnterLoader() { return 0; }
+uint16_t TBootLdrPreProcess::Open() { return 0; }
+void TBootLdrPreProcess::Close() {}
+bool TBootLdrPreProcess::CheckPlatform(uint32_t) { return true; }
+uint16_t TBootLdrPreProcess::RegisterBank(uint8_t, uint32_t, uint8_t, uint32_t, uint8_t) { return 0; }
+uint16_t TBootLdrPreProcess::UnregisterBank(uint8_t) { return 0; }
+uint16_t TBootLdrPreProcess::SetBank(uint8_t, uint8_t) { return 0; }
+uint16_t TBootLdrPreProcess::WriteStart(uint32_t, uint32_t, uint32_t) { return 0; }
+uint16_t TBootLdrPreProcess::WriteEnd() { return 0; }
+
+uint16_t TBootLdrPreProcess::WriteData(const uint8_t *, uint32_t, uint32_t nLength)
+{
+    gAtConfig.WriteTotal += nLength;
+    return 0;
+}
+
+uint16_t TBootLdrPreProcess::Erase(uint32_t, uint32_t nLength)
+{
+    gAtConfig.EraseWeight = DRYRUN_ERASE_WEIGHT;
+    gAtConfig.EraseWeightDivisor = DRYRUN_ERASE_DIVISOR;
+    // One unit per started 64 KiB plus one; the sum in 64 bits so that a
+    // length near 4 GiB does not wrap to a small count.
+    UI64 nUnits = ((UI64)nLength + DRYRUN_ERASE_DIVISOR) / DRYRUN_ERASE_DIVISOR;
+    gAtConfig.EraseEstimate += (UI32)(nUnits * DRYRUN_ERASE_WEIGHT);
+    return 0;
+}
+
+uint16_t TBootLdrPreProcess::SetSectorMap(const TSectorMapItem *, uint32_t) { return 0; }
+
+// The sub-bank out-value is left as it is: the reader goes on with 0xFF.
+uint16_t TBootLdrPreProcess::AutoSelectBank(uint8_t, uint8_t &) { return 0; }
+
+uint16_t TBootLdrPreProcess::Query(uint32_t, const uint32_t *, uint16_t) { return 0; }
