@@ -1,0 +1,175 @@
+// The upgrade run: dry run, real pass, outcome; and the post-upgrade test.
+
+#include "zufupgrade.h"
+
+#include <cstring>
+#include <new>
+
+#include "atconfig.h"
+#include "atupgradeui.h"
+#include "FrmPublic.h"
+#include "uimessages.h"
+
+ZufUpgrade gZufUpgrade;
+TTestBase *gTest = nullptr;
+
+namespace {
+constexpr UI16 kBufferSize = 1024;
+}
+
+ZufUpgrade::ZufUpgrade()
+    : Buffer(nullptr), BufferSize(0), File(nullptr), SuccessMessage(UIMSG_UPGRADE_SUCCESS), Progress2Done(0),
+      mnLastStatus(0)
+{
+}
+
+ZufUpgrade::~ZufUpgrade()
+{
+    Release();
+}
+
+void ZufUpgrade::Release()
+{
+    delete[] Buffer;
+    Buffer = nullptr;
+    BufferSize = 0;
+    if (File)
+        fclose(File);
+    File = nullptr;
+}
+
+UI16 ZufUpgrade::ReadChunk(void *pRunner, UI32 nKept, UI32 *pnGot)
+{
+    ZufUpgrade *pSelf = static_cast<ZufUpgrade *>(pRunner);
+    *pnGot = 0;
+    if (!pSelf || !pSelf->File || !pSelf->Buffer || nKept >= pSelf->BufferSize)
+        return RESULT_EOF;
+    size_t nGot = fread(pSelf->Buffer + nKept, 1, pSelf->BufferSize - nKept, pSelf->File);
+    *pnGot = (UI32)nGot;
+    if (nGot > 0)
+        return 0;
+    // A read error is no end of file: the pass must not pass for complete.
+    if (ferror(pSelf->File))
+        return GENERIC_FAIL;
+    return RESULT_EOF;
+}
+
+// One pass of the reader over the file. A file that cannot be opened or a
+// buffer that cannot be had fail the pass without a message.
+UI16 ZufUpgrade::Pass(const char *pFileName, bool fDryRun)
+{
+    Release();
+    File = fopen(pFileName, "rb");
+    if (!File)
+        return GENERIC_FAIL;
+    Buffer = new (std::nothrow) UI8[kBufferSize];
+    if (!Buffer)
+    {
+        Release();
+        return MALLOC_FAIL;
+    }
+    BufferSize = kBufferSize;
+    UI16 nStatus = FrmProcessStream(&ZufUpgrade::ReadChunk, this, Buffer, BufferSize);
+    delete[] Buffer;
+    Buffer = nullptr;
+    BufferSize = 0;
+    if (!fDryRun)
+    {
+        AtUpgradeUI &ui = UpgradeUI();
+        if (nStatus == 0)
+            ui.Print((int)SuccessMessage);
+        else
+            ui.PrintStr(UIMSG_UPGRADE_FAILED, ResultCodeName(nStatus));
+    }
+    Release();
+    return nStatus;
+}
+
+bool ZufUpgrade::DryRun(const char *pFileName)
+{
+    gAtConfig.Platform |= PLATFORM_DRYRUN_FLAG;
+    mnLastStatus = Pass(pFileName, true);
+    gAtConfig.Platform &= (TTargetPlatform)~PLATFORM_DRYRUN_FLAG;
+    return mnLastStatus == 0;
+}
+
+bool ZufUpgrade::Program(const char *pFileName)
+{
+    gAtConfig.Platform &= (TTargetPlatform)~PLATFORM_DRYRUN_FLAG;
+    mnLastStatus = Pass(pFileName, false);
+    return mnLastStatus == 0;
+}
+
+bool ZufUpgrade::Run(const char *pFileName)
+{
+    if (!DryRun(pFileName))
+        return false;
+    AtUpgradeUI &ui = UpgradeUI();
+    ui.Progress2Start(0, (int)(gAtConfig.WriteTotal + gAtConfig.EraseEstimate));
+    Progress2Done = 0;
+    ui.Progress2Set(0);
+    bool fOk = Program(pFileName);
+    ui.Progress2Hide();
+    return fOk;
+}
+
+// ---------------------------------------------------------------- test
+
+void TTestBaseOnRxData::OnRxData(UI32 nCount)
+{
+    if (Test)
+        Test->OnRxData(nCount);
+}
+
+TTestBase::TTestBase() : Port(nullptr), RxCount(0), RxHandler(new TTestBaseOnRxData(this))
+{
+    memset(TxBuffer, 0, sizeof TxBuffer);
+    memset(RxBuffer, 0, sizeof RxBuffer);
+}
+
+TTestBase::~TTestBase()
+{
+    delete RxHandler;
+}
+
+void TTestBase::OnRxData(UI32 nCount)
+{
+    if (!Port)
+        return;
+    while (nCount > 0)
+    {
+        UI32 nChunk = nCount < BUFFER_SIZE ? nCount : BUFFER_SIZE;
+        UI32 nRoom = BUFFER_SIZE - RxCount;
+        if (nRoom == 0)
+        {
+            static UI8 aDrop[BUFFER_SIZE];
+            Port->GetBlock(aDrop, (int)nChunk);
+        }
+        else
+        {
+            if (nChunk > nRoom)
+                nChunk = nRoom;
+            int nGot = Port->GetBlock(RxBuffer + RxCount, (int)nChunk);
+            if (nGot <= 0)
+                return;
+            nChunk = (UI32)nGot < nChunk ? (UI32)nGot : nChunk;
+            RxCount += nChunk;
+        }
+        nCount -= nChunk;
+    }
+}
+
+UI16 RunPostUpgradeTest()
+{
+    TTestNone *pTest = new TTestNone;
+    gTest = pTest;
+    UI16 r = gTest->Init(gAtConfig.TestNumber, gAtConfig.TestData);
+    if (r == 0)
+        r = gAtConfig.AutoMode ? gTest->RunAuto(gAtConfig.TestNumber) : gTest->Run(gAtConfig.TestNumber);
+    if (r == 0)
+        r = gTest->Check(gAtConfig.TestNumber, gAtConfig.TestData);
+    gTest->Close();
+    delete pTest;
+    gTest = nullptr;
+    return r;
+}
