@@ -174,7 +174,7 @@ struct STokROUTINEINFO
 UI16 TokPubOpen(UI32 nMediaType, const SRbfRINGBUF *pOutFileName, const char *pFactoryDefault,
                 UI32 maxPCodeSize, const STokKEYNAME *pAtCmdWords, STokCONTEXT **ppTokContext);
 // Compiles one preprocessed line.
-UI16 TokPubCompileLine(STokCONTEXT *psContext, const SRbfRINGBUF *pLine);
+UI16 TokPubCompileLine(STokCONTEXT *psContext, SRbfRINGBUF *pLine); // pLine outlives the call
 // SUCCESS, TOK_CANNOT_END_IN_ROUTINE_BLOCK or TOK_OPEN_CODE_BLOCK.
 UI16 TokPubCheckEnd(STokCONTEXT *psContext);
 // Writes the end words, patches the header, closes the file and frees
