@@ -6,6 +6,15 @@
 
 TBootLdrBase *gBootLdr = nullptr;
 
+namespace {
+BootLdrFactory gpfFactory = nullptr;
+}
+
+void BootLdrSetFactory(BootLdrFactory pfFactory)
+{
+    gpfFactory = pfFactory;
+}
+
 TBootLdrBase *CreateBootLoader(UI16 *pnStatus)
 {
     UI16 nDummy;
@@ -18,7 +27,9 @@ TBootLdrBase *CreateBootLoader(UI16 *pnStatus)
     gBootLdr = nullptr;
 
     TTargetPlatform nPlatform = gAtConfig.Platform;
-    if (nPlatform & PLATFORM_DRYRUN_FLAG)
+    if (gpfFactory)
+        gBootLdr = gpfFactory(nPlatform);
+    else if (nPlatform & PLATFORM_DRYRUN_FLAG)
         gBootLdr = new TBootLdrPreProcess();
     else
         gBootLdr = NewModelBootLoader(nPlatform);

@@ -17,6 +17,12 @@ extern TBootLdrBase *gBootLdr;
 // (ZUF_UNKNOWN_PLATFORM) or the open fails; a failed loader is closed and
 // deleted first.
 TBootLdrBase *CreateBootLoader(UI16 *pnStatus);
+// Replaces how CreateBootLoader makes a loader for a platform word (null
+// restores the built-in choice), so that the reader can be driven with a
+// loader of the caller's own.
+typedef TBootLdrBase *(*BootLdrFactory)(TTargetPlatform nPlatform);
+void BootLdrSetFactory(BootLdrFactory pfFactory);
+
 // Closes and deletes the current loader.
 void DestroyBootLoader();
 
