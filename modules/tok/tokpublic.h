@@ -12,5 +12,10 @@
 #include "toksettings.h"
 #include "toklookup.h"
 #include "tokparsefuncs.h"
+#include "tokdecl.h"
+#include "tokblock.h"
+#include "tokselect.h"
+#include "tokroutine.h"
+#include "tokevents.h"
 
 #endif
