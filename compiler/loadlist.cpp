@@ -98,7 +98,7 @@ UI16 WriteLoadList(const char *pFileName, I32 nBytesPerLine, const char *pLoadNa
         }
         PrintWriteLine(pData, nRead, pText, nTextSize);
     }
-    bool fReadFault = ferror(pFile) != 0 || (nExpected >= 0 && nTotal != nExpected);
+    bool fReadFault = ferror(pFile) != 0 || (nExpected >= 0 && nTotal < nExpected);
     ZugPubFree(&pData);
     ZugPubFree(&pText);
     fclose(pFile);

@@ -5,15 +5,15 @@
 // growable data block of at most 512 bytes.
 
 #include "coretypes.h"
-#include "zultypes.h"
+#include "../zul/zultypes.h"
 
 struct SRbfRINGBUF;
 
 constexpr UI16 STR_MAX_SIZE = 512;
 
+// A data block: the capacity, then mMaxStrSize bytes of text.
 struct SStrDATA {
     UI16 mMaxStrSize;
-    UI8 maData[1]; // mMaxStrSize bytes follow
 };
 
 struct SStrSTRING {

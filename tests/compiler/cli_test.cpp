@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../core/childprocess.h"
+#include "scrivel.h"
+
+namespace {
+
+const std::string kUsage =
+    "\n"
+    "Usage::\n"
+    "   Scrivel scriptfilename <MoreOptions>\n"
+    "   where <MoreOptions> are:\n"
+    "      .            : just a place holder - ignored\n"
+    "      /f foldername: Foldername for copy file via /copy argument\n"
+    "      /copy        : Copy exe to a descriptive suffixed name file\n"
+    "                       Where suffix = mmmm_hhhh_hhhh and mmmm is module name\n"
+    "                       and hhhh hhhh is a crc using hex digits\n"
+    "      /h formatstring : Print hash info using formatstring in printf\n"
+    "      /H           : Simulate 'AT i 13' output for lang hash value\n"
+    "      /I           : Print Info (1st argument must be .)\n"
+    "      /list        : Disassemble and list the file\n"
+    "      /loadlist    : list the file as AT+FWRH lines\n"
+    "      /llbytes nn  : loadlist will print nn bytes per AT+FWRH\n"
+    "      /ll filename : for loadlist AT+DEL,AT+FOW prepended and AT+FCL postpended\n"
+    "      /N           : Do not delete output file on error\n"
+    "      /O filename  : Filename for output file, otherwise .zuc extension\n"
+    "      /X           : Add suffix (see /copy) to compiled output filename \n"
+    "      /V           : List while compiling\n"
+    "      /W           : On exit wait for user ack if failed to compile\n"
+    "      /Y filename  : Compiled Factory Default Script filename\n"
+    "\n";
+
+const std::string kBanner =
+    "Pellark Cross Compiler\n"
+    "PLATFORM       : VN744_AU\n"
+    "VERSION_ATI3   : 102.6.1.0\n"
+    "VERSION_SCRIPT : 2.0\n"
+    "LANGUAGE_HASH  : 4FDF BE77\n"
+    "\n";
+
+const std::string kCopyName = "Scriv_VN744_AU_4FDF_BE77";
+
+SChildResult Run(const TempFolder &dir, const std::vector<std::string> &args, const std::string &input = "")
+{
+    return RunProgram(SCRIVEL_EXE, dir.Path(), args, input);
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(ScrivelCli, NoArgumentPrintsUsageAndExits1)
+{
+    TempFolder dir;
+    SChildResult r = Run(dir, {});
+    EXPECT_EQ(r.mOut, kUsage);
+    EXPECT_EQ(r.mStatus, 1);
+}
+
+TEST(ScrivelCli, InformationPrints)
+{
+    TempFolder dir;
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{".", "/I"}, kBanner},
+        {{"/I"}, kBanner},
+        {{".", "/H"}, "\nat i 13\n10\t13\t4FDF BE77 \r\n00\r"},
+        {{".", "/h", "%04X-%04X"}, "4FDF-BE77\n"},
+        {{".", "/h", "100%% %x %5u"}, "100% 4fdf 48759\n"},
+        {{".", "/h", "%#06x"}, "0x4fdf\n"},
+        {{".", "/h", "%-6.5d|"}, "20447 |\n"},
+        {{".", "/h", "no conversion"}, "no conversion\n"},
+        // Anything but plain integer conversions, or more than two of
+        // them, is printed as plain text.
+        {{".", "/h", "%s"}, "%s\n"},
+        {{".", "/h", "%p %n"}, "%p %n\n"},
+        {{".", "/h", "%x %x %x"}, "%x %x %x\n"},
+        {{".", "/h", "%lx"}, "%lx\n"},
+        {{".", "/h", "%*d"}, "%*d\n"},
+        {{".", "/h", "50%"}, "50%\n"},
+        // The last mode option read decides.
+        {{".", "/H", "/I"}, kBanner},
+        {{".", "/I", ".", "/h", "%X"}, "4FDF\n"},
+    };
+    for (const Case &c : cases) {
+        SChildResult r = Run(dir, c.args);
+        EXPECT_EQ(r.mOut, c.out) << c.args.back();
+        EXPECT_EQ(r.mStatus, 0) << c.args.back();
+    }
+}
+
+TEST(ScrivelCli, OptionErrorsPrintUsage)
+{
+    TempFolder dir;
+    std::string longName(300, 'a');
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string before; // printed ahead of the usage text
+    } cases[] = {
+        {{"/v"}, 232, ""},                      // 1000: options match with case
+        {{".", "/list", "/bogus"}, 232, ""},    // 1000
+        {{"missing.qrl", "/I"}, 232, ""},      // a missing file is read as an option
+        {{".", "/llbytes"}, 233, ""},           // 1001
+        {{".", "/h"}, 233, ""},                 // 1001 although the mode was set
+        {{".", "/f"}, 235, ""},                 // 1003
+        {{".", "/ll"}, 236, ""},                // 1004
+        {{".", "/O"}, 236, ""},                 // 1004
+        {{".", "/Y", "factory.zuc"}, 26, ""},   // 1050
+        {{".", "/f", longName}, 232, "\nScrivel: The /f folder is longer than 259 characters\n"},
+        {{longName, "/I"}, 232, "\nScrivel: The first argument is longer than 259 characters\n"},
+    };
+    for (const Case &c : cases) {
+        SChildResult r = Run(dir, c.args);
+        EXPECT_EQ(r.mOut, c.before + kUsage) << c.args.back();
+        EXPECT_EQ(r.mStatus, c.status) << c.args.back();
+    }
+}
+
+TEST(ScrivelCli, ModesNeedingAFileReport500WithoutUsage)
+{
+    TempFolder dir;
+    for (std::vector<std::string> args : {std::vector<std::string>{"."}, {".", "/list"}, {"/loadlist"}, {".", "/V"}}) {
+        SChildResult r = Run(dir, args);
+        EXPECT_EQ(r.mOut, "\nScrivel: Source file <" + args[0] + "> does not exist\n") << args.back();
+        EXPECT_EQ(r.mStatus, 244) << args.back(); // 500
+    }
+}
+
+TEST(ScrivelCli, AFolderIsNoSourceFile)
+{
+    TempFolder dir;
+    mkdir(dir.File("sub").c_str(), 0755);
+    SChildResult r = Run(dir, {"sub", "/I"});
+    EXPECT_EQ(r.mOut, kUsage); // "sub" is then read as an option
+    EXPECT_EQ(r.mStatus, 232);
+}
+
+TEST(ScrivelCli, WaitOnFailureReadsOneKey)
+{
+    TempFolder dir;
+    const std::string missing = "\nScrivel: Source file <.> does not exist\n";
+    // A key, then an input that is already closed: neither hangs.
+    for (const std::string &input : {std::string("x"), std::string()}) {
+        SChildResult r = Run(dir, {".", "/W"}, input);
+        EXPECT_EQ(r.mOut, missing + "\nHit any key to exit\n");
+        EXPECT_EQ(r.mStatus, 244);
+    }
+    SChildResult ok = Run(dir, {".", "/W", "/I"});
+    EXPECT_EQ(ok.mOut, kBanner);
+    EXPECT_EQ(ok.mStatus, 0);
+}
+
+TEST(ScrivelCli, CopyMakesAnExecutableTwin)
+{
+    TempFolder dir;
+    SChildResult r = Run(dir, {".", "/list", "/copy"});
+    EXPECT_EQ(r.mOut, kBanner + "\nFile <./" + kCopyName + "> has been created\n");
+    EXPECT_EQ(r.mStatus, 0);
+    struct stat sInfo;
+    ASSERT_EQ(stat(dir.File(kCopyName).c_str(), &sInfo), 0);
+    EXPECT_EQ(sInfo.st_mode & 0777, 0755u);
+    EXPECT_EQ(ReadFile(dir.File(kCopyName)), ReadFile(SCRIVEL_EXE));
+
+    // The copy is a working program.
+    SChildResult twin = RunProgram(dir.File(kCopyName), dir.Path(), {".", "/H"});
+    EXPECT_EQ(twin.mStatus, 0);
+}
+
+TEST(ScrivelCli, CopyFolderIsRelativeToTheSource)
+{
+    TempFolder dir;
+    mkdir(dir.File("src").c_str(), 0755);
+    mkdir(dir.File("src/out").c_str(), 0755);
+    WriteFile(dir.File("src/a.qrl"), "\n");
+    SChildResult r = Run(dir, {"src/a.qrl", "/f", "out", "/copy"});
+    EXPECT_EQ(r.mOut, kBanner + "\nFile <out/" + kCopyName + "> has been created\n");
+    EXPECT_EQ(r.mStatus, 0);
+    EXPECT_EQ(ReadFile(dir.File("src/out/" + kCopyName)), ReadFile(SCRIVEL_EXE));
+}
+
+TEST(ScrivelCli, CopyIntoAMissingFolderFails)
+{
+    TempFolder dir;
+    SChildResult r = Run(dir, {".", "/f", "nowhere", "/copy"});
+    EXPECT_EQ(r.mOut, "\nCopy file <nowhere/" + kCopyName + "> could not be created\n");
+    EXPECT_EQ(r.mStatus, 208); // 2000
+}
+
+TEST(ScrivelCli, ExitStatusKeepsFailuresNonZero)
+{
+    struct Case {
+        UI16 code;
+        int status;
+    } cases[] = {
+        {0, 0}, {1, 1}, {20, 20}, {500, 244}, {1000, 232}, {1001, 233}, {1003, 235},
+        {1004, 236}, {1050, 26}, {2000, 208}, {0x0100, 255}, {0x0400, 255}, {0x047A, 0x7A},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ScrivelExitStatus(c.code), c.status) << c.code;
+    }
+}
+
+} // namespace
