@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "childprocess.h"
+#include "fsapublic.h"
+#include "resultcodes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Fsa : public testing::Test {
+protected:
+    fs::path mDir;
+    void SetUp() override
+    {
+        char baTemplate[] = "/tmp/fsa_test_XXXXXX";
+        ASSERT_NE(mkdtemp(baTemplate), nullptr);
+        mDir = baTemplate;
+    }
+    void TearDown() override { fs::remove_all(mDir); }
+
+    std::string Path(const char *pName) const { return (mDir / pName).string(); }
+
+    SFsaFILE *Open(const std::string &sName, UI32 nMode, UI16 *pnResult)
+    {
+        msName = sName;
+        SRbfRINGBUF sView;
+        RbfPubInitFromBuf(&sView, msName.data(), (UI16)msName.size());
+        return FsaPubOpen(1, &sView, nMode, 0, pnResult);
+    }
+    SFsaFILE *OpenOk(const std::string &sName, UI32 nMode)
+    {
+        UI16 nResult = 0xFFFF;
+        SFsaFILE *p = Open(sName, nMode, &nResult);
+        EXPECT_NE(p, nullptr) << sName;
+        EXPECT_EQ(nResult, SUCCESS);
+        return p;
+    }
+    static std::string Slurp(const std::string &sPath)
+    {
+        std::ifstream in(sPath, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static void Spit(const std::string &sPath, const std::string &sText)
+    {
+        std::ofstream(sPath, std::ios::binary) << sText;
+    }
+
+private:
+    std::string msName;
+};
+
+SRbfRINGBUF View(const char *p)
+{
+    SRbfRINGBUF s;
+    RbfPubInitFromCStr(&s, p);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(Fsa, ReadWriteModeEmptiesAndReadsBack)
+{
+    std::string sPath = Path("out.zuc");
+    Spit(sPath, "old contents that must go");
+    SFsaFILE *p = OpenOk(sPath, FSA_OPENMODE_READWRITE);
+    ASSERT_NE(p, nullptr);
+    const UI16 aWords[3] = {0x1234, 0xFFFF, 0xABCD};
+    EXPECT_EQ(FsaPubWrite(p, aWords, 3, 2), 3);
+    ASSERT_TRUE(FsaPubSeek(p, 0));
+    UI16 aBack[3] = {};
+    EXPECT_EQ(FsaPubRead(p, aBack, 3, 2), 3);
+    EXPECT_EQ(memcmp(aBack, aWords, sizeof aWords), 0);
+    EXPECT_EQ(FsaPubRead(p, aBack, 1, 2), 0);  // at the end
+    EXPECT_EQ(FsaPubClose(&p), SUCCESS);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(FsaPubClose(&p), SUCCESS);
+    EXPECT_EQ(Slurp(sPath), std::string((const char *)aWords, 6));
+}
+
+// The compiler's pattern: write, seek back to read and patch a placeholder,
+// return to the end and go on. Memory and host file must agree throughout.
+TEST_F(Fsa, PatchInPlaceThenAppend)
+{
+    std::string sPath = Path("patch.zuc");
+    SFsaFILE *p = OpenOk(sPath, FSA_OPENMODE_READWRITE);
+    ASSERT_NE(p, nullptr);
+    std::vector<UI16> aModel;
+    for (UI16 i = 0; i < 3000; i++) {
+        EXPECT_EQ(FsaPubWrite(p, &i, 1, 2), 1);
+        aModel.push_back(i);
+        if (i % 7 == 0) {
+            EXPECT_EQ(FsaPubWriteErased(p, 1, 2), 1);
+            aModel.push_back(0xFFFF);
+        }
+        if (i % 100 == 99) {
+            UI32 nEnd = 0;
+            ASSERT_TRUE(FsaPubTell(p, &nEnd));
+            EXPECT_EQ(nEnd, aModel.size() * 2);
+            UI32 nAt = (UI32)(aModel.size() / 2);
+            ASSERT_TRUE(FsaPubSeek(p, (I32)(nAt * 2)));
+            UI16 nOld = 0;
+            EXPECT_EQ(FsaPubRead(p, &nOld, 1, 2), 1);
+            EXPECT_EQ(nOld, aModel[nAt]);
+            ASSERT_TRUE(FsaPubSeek(p, (I32)(nAt * 2)));
+            UI16 nNew = (UI16)(0x8000 | i);
+            EXPECT_EQ(FsaPubWrite(p, &nNew, 1, 2), 1);
+            aModel[nAt] = nNew;
+            ASSERT_TRUE(FsaPubSeek(p, (I32)nEnd));
+        }
+    }
+    ASSERT_TRUE(FsaPubSeek(p, 0));
+    std::vector<UI16> aBack(aModel.size());
+    EXPECT_EQ(FsaPubRead(p, aBack.data(), (UI16)aBack.size(), 2), aModel.size());
+    EXPECT_EQ(aBack, aModel);
+    EXPECT_EQ(FsaPubClose(&p), SUCCESS);
+    std::string sDisk = Slurp(sPath);
+    ASSERT_EQ(sDisk.size(), aModel.size() * 2);
+    EXPECT_EQ(memcmp(sDisk.data(), aModel.data(), sDisk.size()), 0);
+}
+
+TEST_F(Fsa, SeekPastTheEndLeavesZeroGap)
+{
+    std::string sPath = Path("gap.bin");
+    SFsaFILE *p = OpenOk(sPath, FSA_OPENMODE_READWRITE);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(FsaPubWrite(p, "ab", 1, 2), 1);
+    EXPECT_FALSE(FsaPubSeek(p, -1));
+    ASSERT_TRUE(FsaPubSeek(p, 6));
+    EXPECT_EQ(FsaPubWrite(p, "z", 1, 1), 1);
+    ASSERT_TRUE(FsaPubSeek(p, 0));
+    char baBack[8] = {};
+    EXPECT_EQ(FsaPubRead(p, baBack, 7, 1), 7);
+    EXPECT_EQ(std::string(baBack, 7), std::string("ab\0\0\0\0z", 7));
+    EXPECT_EQ(FsaPubClose(&p), SUCCESS);
+    EXPECT_EQ(Slurp(sPath), std::string("ab\0\0\0\0z", 7));
+}
+
+TEST_F(Fsa, OpenFailures)
+{
+    struct {
+        std::string sName;
+        UI32 nMode;
+        UI16 nResult;
+    } aCases[] = {
+        {Path("mode4"), 4, FSA_OPENMODE_NOTALLOWED},
+        {"", FSA_OPENMODE_READWRITE, FSA_FILENAME_EMPTY},
+        {Path("missing"), FSA_OPENMODE_READ, FSA_OPEN_FAIL},
+        {mDir.string(), FSA_OPENMODE_READ, FSA_OPEN_FAIL},  // a folder is no file
+        {Path("no/such/dir/x"), FSA_OPENMODE_READWRITE, FSA_OPEN_FAIL},
+        {std::string(5000, 'a'), FSA_OPENMODE_READWRITE, FSA_FILENAME_TOO_LONG},
+        {std::string("a\0b", 3), FSA_OPENMODE_READWRITE, FSA_FILENAME_INVALID_CHR},
+    };
+    for (auto &c : aCases) {
+        UI16 nResult = 0;
+        EXPECT_EQ(Open(c.sName, c.nMode, &nResult), nullptr) << c.sName.substr(0, 40);
+        EXPECT_EQ(nResult, c.nResult) << c.sName.substr(0, 40);
+    }
+    EXPECT_FALSE(fs::exists(Path("mode4")));
+    EXPECT_FALSE(fs::exists(mDir / "a"));
+}
+
+TEST_F(Fsa, FifoIsNoFileAndDoesNotBlock)
+{
+    std::string sFifo = Path("fifo");
+    ASSERT_EQ(mkfifo(sFifo.c_str(), 0600), 0);
+    UI16 nResult = 0;
+    EXPECT_EQ(Open(sFifo, FSA_OPENMODE_READ, &nResult), nullptr);
+    EXPECT_EQ(nResult, FSA_OPEN_FAIL);
+    EXPECT_FALSE(FsaPubFileExistsCStr(1, sFifo.c_str()));
+}
+
+TEST_F(Fsa, HostPathsLongerThan255)
+{
+    std::string sName = mDir.string();
+    while (sName.size() < 600) {
+        sName += "/.";
+    }
+    sName += "/long.bin";
+    SFsaFILE *p = OpenOk(sName, FSA_OPENMODE_READWRITE);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(FsaPubWrite(p, "xy", 2, 1), 2);
+    EXPECT_EQ(FsaPubClose(&p), SUCCESS);
+    EXPECT_EQ(Slurp(Path("long.bin")), "xy");
+    EXPECT_TRUE(FsaPubFileExistsCStr(1, sName.c_str()));
+}
+
+TEST_F(Fsa, ItemCountsAndErasedFill)
+{
+    std::string sPath = Path("items.bin");
+    SFsaFILE *p = OpenOk(sPath, FSA_OPENMODE_READWRITE);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(FsaPubWriteErased(p, 3, 2), 3);
+    EXPECT_EQ(FsaPubWrite(p, "abc", 3, 1), 3);
+    EXPECT_EQ(FsaPubWrite(p, "abc", 3, 0), 0);
+    ASSERT_TRUE(FsaPubSeek(p, 6));
+    char baBuf[4];
+    EXPECT_EQ(FsaPubRead(p, baBuf, 2, 2), 1);  // 3 bytes left: one whole item
+    EXPECT_EQ(FsaPubWriteErased(p, 2, 0), 0);
+    EXPECT_EQ(FsaPubClose(&p), SUCCESS);
+    EXPECT_EQ(Slurp(sPath), std::string(6, '\xFF') + "abc");
+}
+
+TEST_F(Fsa, ReadModeAndWriteOnlyMode)
+{
+    std::string sPath = Path("in.bin");
+    Spit(sPath, "0123456789");
+    SFsaFILE *p = OpenOk(sPath, FSA_OPENMODE_READ);
+    ASSERT_NE(p, nullptr);
+    char baBuf[8] = {};
+    ASSERT_TRUE(FsaPubSeek(p, 4));
+    EXPECT_EQ(FsaPubRead(p, baBuf, 2, 2), 2);
+    EXPECT_EQ(std::string(baBuf, 4), "4567");
+    UI32 nPos = 0;
+    EXPECT_TRUE(FsaPubTell(p, &nPos));
+    EXPECT_EQ(nPos, 8u);
+    EXPECT_EQ(FsaPubWrite(p, "x", 1, 1), 0);
+    EXPECT_EQ(FsaPubGetFileSize(p), 10u);
+    FsaPubClose(&p);
+
+    p = OpenOk(Path("wo.bin"), FSA_OPENMODE_WRITE);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(FsaPubWrite(p, "abcd", 2, 2), 2);
+    ASSERT_TRUE(FsaPubSeek(p, 0));
+    EXPECT_EQ(FsaPubRead(p, baBuf, 1, 1), 0);
+    EXPECT_EQ(FsaPubFlush(p), SUCCESS);
+    EXPECT_EQ(FsaPubGetFileSize(p), 4u);
+    EXPECT_EQ(FsaPubClose(&p), SUCCESS);
+}
+
+// A write the host refuses, here only when the buffer is flushed, reaches
+// the caller as a failure code and stops later writes.
+TEST_F(Fsa, HostWriteFailuresReachTheCaller)
+{
+    if (access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    SFsaFILE *p = OpenOk("/dev/full", FSA_OPENMODE_READWRITE);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(FsaPubWrite(p, "ab", 1, 2), 1);  // buffered: not seen yet
+    EXPECT_EQ(FsaPubClose(&p), FSA_MEDIA_FULL);
+    EXPECT_EQ(p, nullptr);
+
+    p = OpenOk("/dev/full", FSA_OPENMODE_WRITE);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(FsaPubWrite(p, "ab", 1, 2), 1);
+    EXPECT_EQ(FsaPubFlush(p), FSA_MEDIA_FULL);
+    EXPECT_EQ(FsaPubGetError(p), FSA_MEDIA_FULL);
+    EXPECT_EQ(FsaPubWrite(p, "cd", 1, 2), 0);
+    std::vector<char> aBig(100000, 'x');
+    EXPECT_EQ(FsaPubWrite(p, aBig.data(), 50000, 2), 0);
+    EXPECT_EQ(FsaPubClose(&p), FSA_MEDIA_FULL);
+}
+
+TEST_F(Fsa, TellFailsWhenTheHostCannotTell)
+{
+    int aFds[2];
+    ASSERT_EQ(pipe(aFds), 0);
+    SFsaFILE sFile;
+    memset(&sFile, 0, sizeof sFile);
+    sFile.mOpenMode = FSA_OPENMODE_READ;
+    sFile.mMediaType = 1;
+    sFile.sPcScript.fp = fdopen(aFds[0], "rb");
+    ASSERT_NE(sFile.sPcScript.fp, nullptr);
+    UI32 nPos = 1234;
+    EXPECT_FALSE(FsaPubTell(&sFile, &nPos));
+    EXPECT_FALSE(FsaPubTell(nullptr, &nPos));
+    fclose(sFile.sPcScript.fp);
+    close(aFds[1]);
+}
+
+TEST_F(Fsa, CheckFileName)
+{
+    struct {
+        std::string sName;
+        UI16 nResult;
+    } aCases[] = {
+        {std::string(23, 'a'), SUCCESS},
+        {std::string(24, 'a'), FSA_FILENAME_TOO_LONG},
+        {"\"\"", FSA_FILENAME_EMPTY},
+        {"", FSA_FILENAME_EMPTY},
+        {"a:b", FSA_FILENAME_INVALID_CHR},
+        {"\"abc.txt\"", SUCCESS},
+        {"caf\xE9", FSA_FILENAME_INVALID_CHR},
+        {"tab\tx", FSA_FILENAME_INVALID_CHR},
+    };
+    for (auto &c : aCases) {
+        SRbfRINGBUF sName;
+        RbfPubInitFromBuf(&sName, c.sName.data(), (UI16)c.sName.size());
+        SRbfRINGBUF sCopy = sName;
+        EXPECT_EQ(FsaPubCheckFileName(&sName), c.nResult) << c.sName;
+        EXPECT_EQ(memcmp(&sCopy, &sName, sizeof sName), 0);  // caller's view unchanged
+    }
+}
+
+TEST_F(Fsa, ExistsDeleteAndFolders)
+{
+    std::string sPath = Path("f.txt");
+    Spit(sPath, "x");
+    std::string sQuoted = "\"" + sPath + "\"";
+    EXPECT_TRUE(FsaPubFileExistsCStr(1, sQuoted.c_str()));
+    EXPECT_FALSE(FsaPubFileExistsCStr(1, mDir.c_str()));
+    EXPECT_FALSE(FsaPubFileExistsCStr(1, ""));
+    SRbfRINGBUF sName = View(sPath.c_str());
+    EXPECT_EQ(FsaPubDeleteFile(1, &sName), SUCCESS);
+    EXPECT_FALSE(fs::exists(sPath));
+    EXPECT_EQ(FsaPubDeleteFile(1, &sName), SUCCESS);  // missing
+    std::string sSub = Path("sub");
+    fs::create_directory(sSub);
+    SRbfRINGBUF sDir = View(sSub.c_str());
+    EXPECT_EQ(FsaPubDeleteFile(1, &sDir), FSA_ERASE_FAIL);
+    EXPECT_TRUE(fs::is_directory(sSub));
+}
+
+TEST_F(Fsa, FindFileInCurrentFolder)
+{
+    Spit(Path("ABC.TXT"), "1");
+    Spit(Path("other.bin"), "2");
+    fs::path sOld = fs::current_path();
+    fs::current_path(mDir);
+    char baName[32];
+    UI16 nLen = sizeof baName - 1;
+    SRbfRINGBUF sPattern = View("bc");
+    EXPECT_FALSE(FsaPubFindFile(1, 0, &sPattern, baName, &nLen));
+    EXPECT_TRUE(FsaPubFindFile(1, 1, &sPattern, baName, &nLen));
+    EXPECT_STREQ(baName, "ABC.TXT");
+    EXPECT_EQ(nLen, 7);
+    nLen = sizeof baName - 1;
+    EXPECT_FALSE(FsaPubFindFile(1, 2, &sPattern, baName, &nLen));
+    nLen = 3;
+    EXPECT_TRUE(FsaPubFindFile(1, 1, &sPattern, baName, &nLen));
+    EXPECT_STREQ(baName, "ABC");
+    // Without a pattern every entry counts (the host lists . and .. too).
+    int nCount = 0;
+    for (UI16 n = 1; n < 10; n++) {
+        nLen = sizeof baName - 1;
+        nCount += FsaPubFindFile(1, n, nullptr, baName, &nLen) ? 1 : 0;
+    }
+    EXPECT_EQ(nCount, 4);
+    fs::current_path(sOld);
+}
+
+TEST_F(Fsa, MapToPhysicalAddress)
+{
+    std::string sPath = Path("ten.bin");
+    Spit(sPath, "0123456789");
+    SFsaFILE *p = OpenOk(sPath, FSA_OPENMODE_READ);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(FsaPubSeek(p, 3));
+    struct {
+        UI32 nOffset;
+        bool fMapped;
+    } aCases[] = {{0, true}, {4, true}, {1, false}, {10, false}, {12, false}};
+    for (auto &c : aCases) {
+        UI32 nSize = 0;
+        const UI8 *pAt = FsaPubMapToPhysicalAddress(p, c.nOffset, &nSize);
+        EXPECT_EQ(pAt != nullptr, c.fMapped) << c.nOffset;
+        EXPECT_EQ(nSize, c.fMapped ? 10u : 0xFFFFFFFFu);
+        if (pAt) {
+            EXPECT_EQ(*pAt, '0' + c.nOffset);
+        }
+    }
+    char ch = 0;
+    EXPECT_EQ(FsaPubRead(p, &ch, 1, 1), 1);  // position kept
+    EXPECT_EQ(ch, '3');
+    FsaPubClose(&p);
+
+    SFsaFILE *pw = OpenOk(Path("w.bin"), FSA_OPENMODE_READWRITE);
+    UI32 nSize = 0;
+    EXPECT_EQ(FsaPubMapToPhysicalAddress(pw, 0, &nSize), nullptr);
+    EXPECT_EQ(nSize, 0xFFFFFFFFu);
+    FsaPubClose(&pw);
+
+    Spit(Path("empty.bin"), "");
+    p = OpenOk(Path("empty.bin"), FSA_OPENMODE_READ);
+    EXPECT_EQ(FsaPubMapToPhysicalAddress(p, 0, &nSize), nullptr);
+    FsaPubClose(&p);
+}
+
+TEST_F(Fsa, LimitsHooksAndMediumCheck)
+{
+    for (I32 nMedia : {1, 2, 3, 0, 99}) {
+        EXPECT_EQ(FsaPubGetMaxFileSize(nMedia), 0x20000u);
+    }
+    EXPECT_EQ(FsaPubPreInit(), SUCCESS);
+    EXPECT_EQ(FsaPubPostInit(), SYS_NO_SHUTDOWN_LIST);  // no shutdown list in this program
+    EXPECT_TRUE(FsaPubShutdownHook(nullptr));
+    FsaPubMutexTake();
+    EXPECT_EQ(gnMutex, 0);
+    FsaPubMutexGive();
+    EXPECT_EQ(gnMutex, 1);
+
+    std::string sPath = Path("m.bin");
+    SChildResult r = RunChild([&] {
+        UI16 nResult;
+        SRbfRINGBUF sName = View(sPath.c_str());
+        FsaPubOpen(4, &sName, FSA_OPENMODE_READWRITE, 0, &nResult);
+    });
+    EXPECT_EQ(r.mStatus, 1);
+    EXPECT_NE(r.mOut.find("Code to be written in FsaPubOpen()"), std::string::npos) << r.mOut;
+}
