@@ -1,8 +1,14 @@
 // Ranges, lookups and setters of the #SET compiler settings.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "resultcodes.h"
 #include "tokpublic.h"
@@ -109,6 +115,47 @@ TEST(Settings, FindByNameIgnoresLetterCase)
         EXPECT_EQ(TokCmdFindByName(&ctx, &id), c.code) << c.name;
         EXPECT_EQ(id, c.id) << c.name;
     }
+}
+
+// Setting lines and definitions through the whole compile.
+TEST(Settings, SettingLinesThroughTheCompiler)
+{
+    struct Case
+    {
+        const char *source;
+        int exitCode;
+        const char *codeName;
+    };
+    const Case cases[] = {
+        {"#SET $3, 16\n#set $3, 256\n", 0, nullptr},
+        {"#SET $3, 257\n", 1, "TOK_INVALID_TOKENISER_CMDVAL"},
+        {"#SET $x, 1\n", 1, "TOK_UNKNOWN_TOKENISER_CMDID"},
+        {"#SET 12, 1\n", 1, "TOK_UNKNOWN_TOKENISER_CMDID"},
+        {"#SET $cmpif, -1\n", 0, nullptr},
+        {"#SET $cmpif, 134217728\n", 1, "TOK_INVALID_TOKENISER_CMDVAL"},
+        // The mask leaves out the statements of a #CMPIF line.
+        {"#SET 11, 5\n#DEFINE BIT 2\n#CMPIF BIT : PRINT 1\n", 0, nullptr},
+        {"#DEFINE X X\nX\n", 1, "PPR_EXPANSION_OVERRUN"},
+    };
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("settings_e2e_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    for (const Case &c : cases) {
+        std::ofstream(dir / "s.qrl") << c.source;
+        std::filesystem::remove(dir / "s.zuc");
+        std::string cmd = "cd '" + dir.string() + "' && '" SCRIVEL_EXE "' s.qrl > out.txt";
+        int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.source;
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.source;
+        std::stringstream out;
+        out << std::ifstream(dir / "out.txt").rdbuf();
+        if (c.codeName != nullptr) {
+            EXPECT_NE(out.str().find(std::string(") ") + c.codeName), std::string::npos) << out.str();
+            EXPECT_FALSE(std::filesystem::exists(dir / "s.zuc")) << c.source;
+        } else {
+            EXPECT_TRUE(std::filesystem::exists(dir / "s.zuc")) << c.source;
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
