@@ -206,7 +206,10 @@ TEST_F(UpgradeTest, BadFilesNeverReachTheModule)
 
 TEST_F(UpgradeTest, EmptyFileStillEntersAndLeavesTheLoader)
 {
-    ASSERT_TRUE(RunFile(ZufBuilder()));
+    FILE *pFile = fopen(sPath.c_str(), "wb");
+    ASSERT_TRUE(pFile);
+    fclose(pFile);
+    ASSERT_TRUE(gZufUpgrade.Run(sPath.c_str()));
     EXPECT_EQ(FrameSummary(rig.Module.Frames()), "s a");
     EXPECT_EQ(rig.Ui.Lines.back().Text, kSuccess);
     EXPECT_EQ(rig.Ui.Bar2Max, 0);
