@@ -91,6 +91,7 @@ TEST_F(Preprocessor, ExpandsDefinedTokens)
         {"E", ""},
         {"z = M ' note", "z = a + b"},
         {"   x   =   MAX   ", " x = 10"},
+        {"   x   =   1   ", "   x   =   1   "},
         {"#CMPIF MAX", "#CMPIF 10"},
         {"#SET $3, MAX", "#SET $3, MAX"},
         {"#SUPERDEF Q 1", "#SUPERDEF Q 1"},
