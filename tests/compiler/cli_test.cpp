@@ -47,7 +47,7 @@ const std::string kBanner =
 
 const std::string kCopyName = "Scriv_VN744_AU_4FDF_BE77";
 
-SChildResult Run(const TempFolder &dir, const std::vector<std::string> &args, const std::string &input = "")
+SChildResult RunScrivel(const TempFolder &dir, const std::vector<std::string> &args, const std::string &input = "")
 {
     return RunProgram(SCRIVEL_EXE, dir.Path(), args, input);
 }
@@ -68,7 +68,7 @@ void WriteFile(const std::string &path, const std::string &text)
 TEST(ScrivelCli, NoArgumentPrintsUsageAndExits1)
 {
     TempFolder dir;
-    SChildResult r = Run(dir, {});
+    SChildResult r = RunScrivel(dir, {});
     EXPECT_EQ(r.mOut, kUsage);
     EXPECT_EQ(r.mStatus, 1);
 }
@@ -101,7 +101,7 @@ TEST(ScrivelCli, InformationPrints)
         {{".", "/I", ".", "/h", "%X"}, "4FDF\n"},
     };
     for (const Case &c : cases) {
-        SChildResult r = Run(dir, c.args);
+        SChildResult r = RunScrivel(dir, c.args);
         EXPECT_EQ(r.mOut, c.out) << c.args.back();
         EXPECT_EQ(r.mStatus, 0) << c.args.back();
     }
@@ -129,7 +129,7 @@ TEST(ScrivelCli, OptionErrorsPrintUsage)
         {{longName, "/I"}, 232, "\nScrivel: The first argument is longer than 259 characters\n"},
     };
     for (const Case &c : cases) {
-        SChildResult r = Run(dir, c.args);
+        SChildResult r = RunScrivel(dir, c.args);
         EXPECT_EQ(r.mOut, c.before + kUsage) << c.args.back();
         EXPECT_EQ(r.mStatus, c.status) << c.args.back();
     }
@@ -139,7 +139,7 @@ TEST(ScrivelCli, ModesNeedingAFileReport500WithoutUsage)
 {
     TempFolder dir;
     for (std::vector<std::string> args : {std::vector<std::string>{"."}, {".", "/list"}, {"/loadlist"}, {".", "/V"}}) {
-        SChildResult r = Run(dir, args);
+        SChildResult r = RunScrivel(dir, args);
         EXPECT_EQ(r.mOut, "\nScrivel: Source file <" + args[0] + "> does not exist\n") << args.back();
         EXPECT_EQ(r.mStatus, 244) << args.back(); // 500
     }
@@ -149,7 +149,7 @@ TEST(ScrivelCli, AFolderIsNoSourceFile)
 {
     TempFolder dir;
     mkdir(dir.File("sub").c_str(), 0755);
-    SChildResult r = Run(dir, {"sub", "/I"});
+    SChildResult r = RunScrivel(dir, {"sub", "/I"});
     EXPECT_EQ(r.mOut, kUsage); // "sub" is then read as an option
     EXPECT_EQ(r.mStatus, 232);
 }
@@ -160,11 +160,11 @@ TEST(ScrivelCli, WaitOnFailureReadsOneKey)
     const std::string missing = "\nScrivel: Source file <.> does not exist\n";
     // A key, then an input that is already closed: neither hangs.
     for (const std::string &input : {std::string("x"), std::string()}) {
-        SChildResult r = Run(dir, {".", "/W"}, input);
+        SChildResult r = RunScrivel(dir, {".", "/W"}, input);
         EXPECT_EQ(r.mOut, missing + "\nHit any key to exit\n");
         EXPECT_EQ(r.mStatus, 244);
     }
-    SChildResult ok = Run(dir, {".", "/W", "/I"});
+    SChildResult ok = RunScrivel(dir, {".", "/W", "/I"});
     EXPECT_EQ(ok.mOut, kBanner);
     EXPECT_EQ(ok.mStatus, 0);
 }
@@ -172,7 +172,7 @@ TEST(ScrivelCli, WaitOnFailureReadsOneKey)
 TEST(ScrivelCli, CopyMakesAnExecutableTwin)
 {
     TempFolder dir;
-    SChildResult r = Run(dir, {".", "/list", "/copy"});
+    SChildResult r = RunScrivel(dir, {".", "/list", "/copy"});
     EXPECT_EQ(r.mOut, kBanner + "\nFile <./" + kCopyName + "> has been created\n");
     EXPECT_EQ(r.mStatus, 0);
     struct stat sInfo;
@@ -191,7 +191,7 @@ TEST(ScrivelCli, CopyFolderIsRelativeToTheSource)
     mkdir(dir.File("src").c_str(), 0755);
     mkdir(dir.File("src/out").c_str(), 0755);
     WriteFile(dir.File("src/a.qrl"), "\n");
-    SChildResult r = Run(dir, {"src/a.qrl", "/f", "out", "/copy"});
+    SChildResult r = RunScrivel(dir, {"src/a.qrl", "/f", "out", "/copy"});
     EXPECT_EQ(r.mOut, kBanner + "\nFile <out/" + kCopyName + "> has been created\n");
     EXPECT_EQ(r.mStatus, 0);
     EXPECT_EQ(ReadFile(dir.File("src/out/" + kCopyName)), ReadFile(SCRIVEL_EXE));
@@ -200,7 +200,7 @@ TEST(ScrivelCli, CopyFolderIsRelativeToTheSource)
 TEST(ScrivelCli, CopyIntoAMissingFolderFails)
 {
     TempFolder dir;
-    SChildResult r = Run(dir, {".", "/f", "nowhere", "/copy"});
+    SChildResult r = RunScrivel(dir, {".", "/f", "nowhere", "/copy"});
     EXPECT_EQ(r.mOut, "\nCopy file <nowhere/" + kCopyName + "> could not be created\n");
     EXPECT_EQ(r.mStatus, 208); // 2000
 }

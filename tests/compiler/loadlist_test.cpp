@@ -54,7 +54,7 @@ std::string Bytes(size_t n)
     return s;
 }
 
-SChildResult Run(const TempFolder &dir, const std::vector<std::string> &args)
+SChildResult RunScrivel(const TempFolder &dir, const std::vector<std::string> &args)
 {
     return RunProgram(SCRIVEL_EXE, dir.Path(), args);
 }
@@ -85,7 +85,7 @@ TEST(LoadList, LinesWithAndWithoutALoadName)
         std::ofstream(dir.File("sub/app.zuc"), std::ios::binary) << data;
         std::vector<std::string> args = {"sub/app.zuc", "/loadlist"};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        SChildResult r = Run(dir, args);
+        SChildResult r = RunScrivel(dir, args);
 
         std::string expected = Header("app.zuc");
         if (!c.loadName.empty()) {
@@ -105,7 +105,7 @@ TEST(LoadList, BytesPrintAsUpperCaseHex)
 {
     TempFolder dir;
     std::ofstream(dir.File("b.zuc"), std::ios::binary) << std::string("\x0A\xFF", 2);
-    SChildResult r = Run(dir, {"b.zuc", "/loadlist"});
+    SChildResult r = RunScrivel(dir, {"b.zuc", "/loadlist"});
     EXPECT_EQ(r.mOut, Header("b.zuc") + "AT+FWRH \"0AFF\"\r\n" + Footer("b.zuc", 2));
 }
 
@@ -113,7 +113,7 @@ TEST(LoadList, VerboseAddsTheBanner)
 {
     TempFolder dir;
     std::ofstream(dir.File("b.zuc"), std::ios::binary) << "AB";
-    SChildResult r = Run(dir, {"b.zuc", "/V", "/loadlist"});
+    SChildResult r = RunScrivel(dir, {"b.zuc", "/V", "/loadlist"});
     EXPECT_EQ(r.mOut.rfind("Pellark Cross Compiler\n", 0), 0u);
     EXPECT_NE(r.mOut.find("LANGUAGE_HASH  : 4FDF BE77\n\n" + Header("b.zuc")), std::string::npos);
 }
@@ -126,7 +126,7 @@ TEST(LoadList, NamesThatWouldInjectCommandsAreRefused)
     std::ofstream(dir.File("b.zuc"), std::ios::binary) << "AB";
     for (const std::string &name : {std::string("a\" +\r\nAT+DEL \"x"), std::string("a\rb"), std::string("tab\there"),
                                     std::string("q\"")}) {
-        SChildResult r = Run(dir, {"b.zuc", "/loadlist", "/ll", name});
+        SChildResult r = RunScrivel(dir, {"b.zuc", "/loadlist", "/ll", name});
         EXPECT_EQ(r.mOut.rfind("\nScrivel: The /ll name must not hold a double quote or a control character\n", 0), 0u);
         EXPECT_EQ(r.mOut.find("\r\n"), std::string::npos); // no load list line at all
         EXPECT_NE(r.mOut.find("Usage::\n"), std::string::npos);
@@ -137,16 +137,16 @@ TEST(LoadList, NamesThatWouldInjectCommandsAreRefused)
 TEST(LoadList, FailuresReturnTheirCodes)
 {
     TempFolder dir;
-    EXPECT_EQ(RunChild([] { _exit(WriteLoadList(nullptr, 24, "") == TOK_INVALID_FILENAME ? 0 : 1); }).mOut,
+    EXPECT_EQ(RunChild([] { FlushAndExit(WriteLoadList(nullptr, 24, "") == TOK_INVALID_FILENAME ? 0 : 1); }).mOut,
               "\n[ERROR] Compiled Script file not specifid\n\n");
     std::string missing = dir.File("missing.zuc");
-    SChildResult r = RunChild([&] { _exit(WriteLoadList(missing.c_str(), 24, "") == TOK_FILE_OPEN_ERROR ? 0 : 1); });
+    SChildResult r = RunChild([&] { FlushAndExit(WriteLoadList(missing.c_str(), 24, "") == TOK_FILE_OPEN_ERROR ? 0 : 1); });
     EXPECT_EQ(r.mOut, "\n[ERROR] Compiled Script file <" + missing + "> failed to open\n\n");
     EXPECT_EQ(r.mStatus, 0);
 
     // A folder opens but cannot be read: no footer, no success.
     std::string folder = dir.Path();
-    r = RunChild([&] { _exit(WriteLoadList(folder.c_str(), 24, "app") == TKS_FILE_READ_ERROR ? 0 : 1); });
+    r = RunChild([&] { FlushAndExit(WriteLoadList(folder.c_str(), 24, "app") == TKS_FILE_READ_ERROR ? 0 : 1); });
     EXPECT_EQ(r.mStatus, 0);
     EXPECT_EQ(r.mOut, Header(folder) + "AT+DEL \"app\" +\r\nAT+FOW \"app\"\r\n" +
                           "\n[ERROR] Compiled Script file <" + folder + "> could not be read whole\n\n");
@@ -160,7 +160,7 @@ TEST(LoadList, BytesPerLineAreClampedByTheWriter)
     std::ofstream(path, std::ios::binary) << data;
     for (I32 n : {-100, 0, 1, 65, 100000}) {
         size_t perLine = n < 2 ? 2 : 64;
-        SChildResult r = RunChild([&] { _exit(WriteLoadList(path.c_str(), n, "")); });
+        SChildResult r = RunChild([&] { FlushAndExit(WriteLoadList(path.c_str(), n, "")); });
         EXPECT_EQ(r.mOut, Header(path) + WriteLines(data, perLine) + Footer(path, 130)) << n;
         EXPECT_EQ(r.mStatus, 0);
     }

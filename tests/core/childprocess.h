@@ -62,6 +62,13 @@ inline SChildResult RunChild(const std::function<void()> &body, const std::strin
     return result;
 }
 
+// Ends a child body with a status, its output flushed first.
+[[noreturn]] inline void FlushAndExit(int nStatus)
+{
+    fflush(stdout);
+    _exit(nStatus);
+}
+
 // Runs the program in folder dir with the arguments (argument 0 added).
 inline SChildResult RunProgram(const std::string &program, const std::string &dir,
                                const std::vector<std::string> &args, const std::string &input = "")

@@ -17,7 +17,7 @@ TEST(DevReport, PathTailKeepsTheLastFourComponents)
         {"/modules/fsa/x/fsapublic.cpp", "/modules/fsa/x/fsapublic.cpp"},
         {"modules/fsa/fsapublic.cpp", "modules/fsa/fsapublic.cpp"},
         {"a\\b\\c\\d\\e\\f.cpp", "\\c\\d\\e\\f.cpp"},
-        {"a/b\\c/d\\e.cpp", "a/b\\c/d\\e.cpp"},
+        {"a/b\\c/d\\e.cpp", "/b\\c/d\\e.cpp"},
         {"", ""},
     };
     for (const Case &c : cases) {
