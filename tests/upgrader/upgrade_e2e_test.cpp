@@ -319,6 +319,34 @@ TEST_F(UpgradeTest, ClosingTheWindowStopsTheUpgrade)
     EXPECT_EQ(rig.Ui.Lines.back().Text, "ERROR: Failed to upgrade with resultcode ZUF_USER_CLOSE");
 }
 
+TEST_F(UpgradeTest, ReadChunkFillsOnlyTheRestOfTheBuffer)
+{
+    ASSERT_TRUE(ZufBuilder().Raw(ZufBuilder::Pattern(100)).WriteFile(sPath));
+    ZufUpgrade runner;
+    runner.File = fopen(sPath.c_str(), "rb");
+    ASSERT_TRUE(runner.File);
+    runner.Buffer = new UI8[1024];
+    runner.BufferSize = 1024;
+    UI32 nGot = 0;
+    EXPECT_EQ(ZufUpgrade::ReadChunk(&runner, 1000, &nGot), 0);
+    EXPECT_EQ(nGot, 24u);
+    EXPECT_EQ(ZufUpgrade::ReadChunk(&runner, 0, &nGot), 0);
+    EXPECT_EQ(nGot, 76u);
+    EXPECT_EQ(ZufUpgrade::ReadChunk(&runner, 0, &nGot), RESULT_EOF);
+    EXPECT_EQ(nGot, 0u);
+}
+
+TEST_F(UpgradeTest, ReadErrorIsNoEndOfFile)
+{
+    // A folder opens but cannot be read: taken for an empty file, the pass
+    // would report success.
+    std::string sFolder = testing::TempDir();
+    EXPECT_FALSE(gZufUpgrade.Run(sFolder.c_str()));
+    EXPECT_FALSE(gZufUpgrade.Program(sFolder.c_str()));
+    EXPECT_EQ(gZufUpgrade.LastStatus(), GENERIC_FAIL);
+    EXPECT_EQ(rig.Ui.Lines.back().Text, "ERROR: Failed to upgrade with resultcode GENERIC_FAIL");
+}
+
 TEST_F(UpgradeTest, PostUpgradeTestPasses)
 {
     gAtConfig.TestNumber = 3;
