@@ -103,7 +103,7 @@ public:
         FILE *pFile = fopen(rPath.c_str(), "wb");
         if (!pFile)
             return false;
-        bool fOk = fwrite(maBytes.data(), 1, maBytes.size(), pFile) == maBytes.size();
+        bool fOk = maBytes.empty() || fwrite(maBytes.data(), 1, maBytes.size(), pFile) == maBytes.size();
         return fclose(pFile) == 0 && fOk;
     }
 
