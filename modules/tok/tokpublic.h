@@ -17,5 +17,8 @@
 #include "tokselect.h"
 #include "tokroutine.h"
 #include "tokevents.h"
+#include "tokexpr.h"
+#include "tokassign.h"
+#include "tokbuiltin.h"
 
 #endif
