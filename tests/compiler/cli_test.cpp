@@ -205,6 +205,50 @@ TEST(ScrivelCli, CopyIntoAMissingFolderFails)
     EXPECT_EQ(r.mStatus, 208); // 2000
 }
 
+// The output always lands in the source's folder, whatever folder /O names.
+TEST(ScrivelCli, OutputFileNames)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::string output;
+    } cases[] = {
+        {{}, "a.zuc"},
+        {{"/O", "elsewhere/x.zuc"}, "x.zuc"},
+        {{"/O", "out"}, "out"},
+        {{"/O", "a.bin", "/X"}, "a_VN744_AU_4FDF_BE77.bin"},
+        {{"/X"}, "a_VN744_AU_4FDF_BE77.zuc"},
+        {{"/O", "/V"}, "/V"}, // a value is taken whatever it looks like
+    };
+    for (const Case &c : cases) {
+        TempFolder dir;
+        mkdir(dir.File("sub").c_str(), 0755);
+        WriteFile(dir.File("sub/a.qrl"), "DIM a\na = 1\n");
+        std::vector<std::string> args = {"sub/a.qrl"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SChildResult r = RunScrivel(dir, args);
+        EXPECT_EQ(r.mStatus, 0) << c.output;
+        if (c.output == "/V") {
+            EXPECT_TRUE(std::filesystem::exists(dir.File("sub/V"))) << "/O /V";
+            continue;
+        }
+        EXPECT_TRUE(std::filesystem::exists(dir.File("sub/" + c.output))) << c.output;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("sub/elsewhere"))) << c.output;
+    }
+}
+
+TEST(ScrivelCli, WaitAfterAFailedCompileOnly)
+{
+    TempFolder dir;
+    WriteFile(dir.File("bad.qrl"), "bogus bogus\n");
+    WriteFile(dir.File("good.qrl"), "DIM a\n");
+    SChildResult bad = RunScrivel(dir, {"bad.qrl", "/W"});
+    EXPECT_EQ(bad.mStatus, 1);
+    EXPECT_EQ(bad.mOut.substr(bad.mOut.size() - 21), "\nHit any key to exit\n");
+    SChildResult good = RunScrivel(dir, {"good.qrl", "/W"});
+    EXPECT_EQ(good.mStatus, 0);
+    EXPECT_EQ(good.mOut, "");
+}
+
 TEST(ScrivelCli, ExitStatusKeepsFailuresNonZero)
 {
     struct Case {
