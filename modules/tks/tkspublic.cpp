@@ -25,20 +25,20 @@ static UI16 TksPrvReadRaw(SFsaFILE *psFsaFile, PCODE *pBuf, UI16 nWords)
     return nRead;
 }
 
-UI16 TksPubGetFilePos(SFsaFILE *psFsaFile)
+UI16 TksPubGetFilePos(SFsaFILE *sFsaFile)
 {
-    DEVASSERT(psFsaFile);
+    DEVASSERT(sFsaFile);
     UI32 nBytePos = 0;
-    FsaPubTell(psFsaFile, &nBytePos);
+    FsaPubTell(sFsaFile, &nBytePos);
     UI32 nCurFilePos = nBytePos / 2;
     DEVASSERT(nCurFilePos<0x10000);
     return (UI16)nCurFilePos;
 }
 
-bool TksPubSetFilePos(SFsaFILE *psFsaFile, UI16 nPos)
+bool TksPubSetFilePos(SFsaFILE *sFsaFile, UI16 nPos)
 {
-    DEVASSERT(psFsaFile);
-    return FsaPubSeek(psFsaFile, (I32)nPos * 2);
+    DEVASSERT(sFsaFile);
+    return FsaPubSeek(sFsaFile, (I32)nPos * 2);
 }
 
 UI16 TksPubReadWords(SFsaFILE *psFsaFile, UI16 nPos, PCODE *pBuf, UI16 nWords)
@@ -90,9 +90,9 @@ UI16 TksPubReadPcode(SFsaFILE *psFsaFile, PCODE *pBuf, UI16 *pnWords)
     return SUCCESS;
 }
 
-UI16 TksPubFindVarDeclare(SFsaFILE *psFsaFile, UI16 nHead, UI16 nSearchHash, STokVARDEF *pVarDef)
+UI16 TksPubFindVarDeclare(SFsaFILE *sFsaFile, UI16 nHead, UI16 nSearchHash, STokVARDEF *pVarDef)
 {
-    DEVASSERT(psFsaFile);
+    DEVASSERT(sFsaFile);
     if (nHead == TOK_PCODE_PLACEHOLDER) {
         return TKS_VARIABLE_UNKNOWN;
     }
@@ -100,16 +100,16 @@ UI16 TksPubFindVarDeclare(SFsaFILE *psFsaFile, UI16 nHead, UI16 nSearchHash, STo
     if (pPCode == nullptr) {
         return MALLOC_FAIL;
     }
-    UI16 nHere = TksPubGetFilePos(psFsaFile);
+    UI16 nHere = TksPubGetFilePos(sFsaFile);
     UI16 nResult = TKS_VARIABLE_UNKNOWN;
     UI16 nPos = nHead;
     for (;;) {
-        if (!TksPubSetFilePos(psFsaFile, nPos)) {
+        if (!TksPubSetFilePos(sFsaFile, nPos)) {
             nResult = TKS_FILE_SEEK_ERROR;
             break;
         }
         UI16 nWords = TOK_RECORD_BUF_WORDS;
-        nResult = TksPubReadPcode(psFsaFile, pPCode, &nWords);
+        nResult = TksPubReadPcode(sFsaFile, pPCode, &nWords);
         if (RESULT_IS_FAIL(nResult)) {
             break;
         }
@@ -133,7 +133,7 @@ UI16 TksPubFindVarDeclare(SFsaFILE *psFsaFile, UI16 nHead, UI16 nSearchHash, STo
         }
         nPos = pPCode[TOK_DIM_IDX_NEXT];
     }
-    TksPubSetFilePos(psFsaFile, nHere);
+    TksPubSetFilePos(sFsaFile, nHere);
     ZugPubFree(&pPCode);
     return nResult;
 }
@@ -173,7 +173,7 @@ static UI16 TksPrvFileSink(void *pContext, UI8 nByte)
     return FsaPubWrite((SFsaFILE *)pContext, &nByte, 1, 1) == 1 ? 1 : 0;
 }
 
-UI16 TksPubWriteString(STksFILEWRITEMNGR *pMngr, SFsaFILE *psFsaFile, SRbfRINGBUF *pLiteral, UI16 *pnBytes, bool fHex)
+UI16 TksPubWriteString(STksFILEWRITEMNGR *pFileWriteMngr, SFsaFILE *psFsaFile, SRbfRINGBUF *pLiteral, UI16 *pnBytes, bool fHex)
 {
     *pnBytes = 0;
     // The caller's view loses its quotes.
@@ -181,12 +181,12 @@ UI16 TksPubWriteString(STksFILEWRITEMNGR *pMngr, SFsaFILE *psFsaFile, SRbfRINGBU
 
     PFNMSCBYTESINK pfnSink = TksPrvFileSink;
     void *pSinkContext = psFsaFile;
-    if (pMngr) {
-        DEVASSERT(pMngr->mFuncOnStart);
-        DEVASSERT(pMngr->mFuncOnFinish);
-        pfnSink = pMngr->mfSink;
-        pSinkContext = pMngr;
-        pMngr->mFuncOnStart(pMngr);
+    if (pFileWriteMngr) {
+        DEVASSERT(pFileWriteMngr->mFuncOnStart);
+        DEVASSERT(pFileWriteMngr->mFuncOnFinish);
+        pfnSink = pFileWriteMngr->mfSink;
+        pSinkContext = pFileWriteMngr;
+        pFileWriteMngr->mFuncOnStart(pFileWriteMngr);
     }
 
     UI16 nState = fHex ? MSC_HEX_STATE_EVEN : MSC_DEESC_STATE_PLAIN;
@@ -217,8 +217,8 @@ UI16 TksPubWriteString(STksFILEWRITEMNGR *pMngr, SFsaFILE *psFsaFile, SRbfRINGBU
     if (fHex && nLow == MSC_HEX_STATE_ODD) {
         return MSC_INVALID_HEXSTRING;
     }
-    if (pMngr) {
-        pMngr->mFuncOnFinish(pMngr);
+    if (pFileWriteMngr) {
+        pFileWriteMngr->mFuncOnFinish(pFileWriteMngr);
     }
     return SUCCESS;
 }

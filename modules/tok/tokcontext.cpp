@@ -67,18 +67,18 @@ static UI16 TokPubOpenOutput(STokCONTEXT *psContext, UI32 nMediaType, const SRbf
     psContext->mpFile = FsaPubOpen((I32)nMediaType, pOutFileName, FSA_OPENMODE_READWRITE,
                                    (UI32)psContext->mnPcodeMaxWords * 2, &resultCode);
     if (psContext->mpFile == nullptr) {
-        DEVASSERT( (resultCode)>=0x0100);
+        DEVASSERT(( (resultCode)>=0x0100));
         return resultCode;
     }
     return SUCCESS;
 }
 
-static UI16 TokPubCloseOutput(STokCONTEXT *psContext)
+static UI16 TokPubCloseOutput(STokCONTEXT *pTokContext)
 {
-    DEVASSERT(psContext->mnMagicNumber == 0x12345678);
-    TokPubOutputCloseHook(psContext, 0);
-    DEVASSERT(psContext->mpFile);
-    return FsaPubClose(&psContext->mpFile);
+    DEVASSERT(pTokContext->mnMagicNumber == 0x12345678);
+    TokPubOutputCloseHook(pTokContext, 0);
+    DEVASSERT(pTokContext->mpFile);
+    return FsaPubClose(&pTokContext->mpFile);
 }
 
 UI16 TokPubOpen(UI32 nMediaType, const SRbfRINGBUF *pOutFileName, const char *pFactoryDefault,

@@ -38,8 +38,8 @@ static UI16 TokMscPrvChoose(const UI16 aOps[2][3], const STokVARDEF *pVarDef)
 
 static UI16 TokMscPrvChooseRef(const UI16 aOps[3], const STokVARDEF *pVarDef)
 {
-    DEVASSERT( (pVarDef->mVarType) >= ZULTYPE_COMPLEX_TYPE );
-    DEVASSERT( (pVarDef->mVarType) & ZULTYPE_REFTYPE_MASK );
+    DEVASSERT(( (pVarDef->mVarType) >= ZULTYPE_COMPLEX_TYPE ));
+    DEVASSERT(( (pVarDef->mVarType) & ZULTYPE_REFTYPE_MASK ));
     return aOps[TokMscPrvSpace(pVarDef)];
 }
 

@@ -177,6 +177,22 @@ TEST(CompileE2E, IncludeFilesNameTheirOwnLines)
     EXPECT_EQ(r.mOut, Report("bad3", 0x0405, "TOK_UNKNOWN_KEYWORD", "m.qrl", 3, "\nSource : bad3\n       : ^"));
 }
 
+TEST(CompileE2E, IncludesAreFoundInTheMainSourcesFolder)
+{
+    TempFolder dir;
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+    // Names are cut to 63 characters before they are opened.
+    const std::string name63 = std::string(59, 'n') + ".qrl";
+    Put(dir.File("sub/" + name63), "' included\n");
+    Put(dir.File("sub/m.qrl"), "#INCLUDE \"" + name63 + "xyzxyz\"\n");
+    SChildResult r = Scrivel(dir, {"sub/m.qrl"});
+    EXPECT_EQ(r.mStatus, 0) << r.mOut;
+    EXPECT_TRUE(Exists(dir.File("sub/m.zuc")));
+    // File names keep their letter case.
+    Put(dir.File("sub/m.qrl"), "#INCLUDE \"" + std::string(59, 'N') + ".qrl\"\n");
+    EXPECT_EQ(Scrivel(dir, {"sub/m.qrl"}).mStatus, 1);
+}
+
 TEST(CompileE2E, MissingIncludeAndNestingLimit)
 {
     TempFolder dir;
