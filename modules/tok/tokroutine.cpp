@@ -9,6 +9,7 @@
 #include "resultcodes.h"
 #include "tkspublic.h"
 #include "tokevents.h"
+#include "tokexpr.h"
 #include "tokformat.h"
 #include "toklookup.h"
 #include "tokparsefuncs.h"
@@ -51,8 +52,7 @@ UI16 CompileResult(STokCONTEXT *psContext)
 {
     UI16 eRetType = psContext->msCurrentRoutine.meRetType;
     if (eRetType == ZULTYPE_STRING) {
-        // String results wait for the string expression compiler.
-        return NOT_IMPLEMENTED;
+        return TokExpCompileTypedExpr(psContext, eRetType);
     }
     return TokExpCompileExpression(psContext, &eRetType);
 }
