@@ -3,9 +3,8 @@
 #include "resultcodes.h"
 #include "tokcontext.h"
 
-// Statements of the language proper are not compiled yet: each answers
-// NOT_IMPLEMENTED so that a script using them fails instead of compiling to
-// nothing. A handler leaves this file when its real one lands.
+// Line helpers shared by the statement handlers. Handlers that are not
+// built yet answer NOT_IMPLEMENTED from here until their real ones land.
 
 UI16 TokPrsSkipRestOfLine(STokCONTEXT *psContext)
 {

@@ -2,9 +2,7 @@
 #define TOKPARSEFUNCS_H
 
 // Statement handlers reached through the keyword table's parse records, and
-// the expression, assignment and call compilers they stand on. Those of the
-// statement language proper still answer NOT_IMPLEMENTED; the helpers that
-// the line compiler needs for settings and conditional lines work.
+// the expression, assignment and call compilers they stand on.
 
 #include "coretypes.h"
 #include "tokkeywords.h"
@@ -60,9 +58,8 @@ UI16 TokPrcParseENDSELECT(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
 UI16 TokPrcCompileAssignment(STokCONTEXT *psContext, STokVARDEF *pVarDef, bool fAllowComputedIndex);
 UI16 TokPrcCompileUserCall(STokCONTEXT *psContext, const STokCODELABELINFO *pLabelInfo, UI16 nOpcode);
 
-// Expressions. TokExpGetConstExpr takes a plain constant (an optional sign,
-// then a decimal, 0x, D', H', O' or B' constant) on its own; anything that
-// needs the expression compiler answers NOT_IMPLEMENTED.
+// Expressions; TokExpGetConstExpr evaluates a constant expression and
+// writes nothing.
 UI16 TokExpCompileExpression(STokCONTEXT *psContext, UI16 *pnType);
 UI16 TokExpGetConstExpr(STokCONTEXT *psContext, I32 *pnValue);
 
