@@ -1,0 +1,153 @@
+// ptybridge LINK FLASH-OUT [PLATFORM-ID]
+// Puts the simulated module behind a pseudo-terminal: LINK becomes a
+// symbolic link to the terminal's slave side, bytes are pumped between the
+// master side and the module, and on SIGTERM or SIGINT the module's flash
+// goes to FLASH-OUT. Prints "ready <slave path>" once the link is in place.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "simmodule.h"
+
+namespace {
+
+volatile sig_atomic_t gfStop = 0;
+
+void OnSignal(int)
+{
+    gfStop = 1;
+}
+
+struct SSpeed
+{
+    speed_t mnCode;
+    int mnBaud;
+};
+
+const SSpeed gaSpeeds[] = {
+    { B1200, 1200 }, { B2400, 2400 }, { B4800, 4800 }, { B9600, 9600 }, { B19200, 19200 },
+    { B38400, 38400 }, { B57600, 57600 }, { B115200, 115200 }, { B230400, 230400 },
+    { B460800, 460800 }, { B921600, 921600 },
+};
+
+// The baud rate the far end last set on the terminal.
+int CurrentBaud(int nSlave)
+{
+    struct termios t;
+    if (tcgetattr(nSlave, &t) != 0)
+        return 0;
+    speed_t nCode = cfgetospeed(&t);
+    for (const SSpeed &s : gaSpeeds)
+    {
+        if (s.mnCode == nCode)
+            return s.mnBaud;
+    }
+    return 0;
+}
+
+bool WriteAll(int nFd, const uint8_t *pData, size_t nLen)
+{
+    while (nLen > 0)
+    {
+        ssize_t n = write(nFd, pData, nLen);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+        {
+            struct pollfd p = { nFd, POLLOUT, 0 };
+            poll(&p, 1, 10);
+            continue;
+        }
+        if (n <= 0)
+            return false;
+        pData += n;
+        nLen -= (size_t)n;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+    {
+        fprintf(stderr, "usage: ptybridge LINK FLASH-OUT [PLATFORM-ID]\n");
+        return 2;
+    }
+    const char *pLink = argv[1];
+    const char *pFlashOut = argv[2];
+    uint32_t nPlatformId = argc > 3 ? (uint32_t)strtoul(argv[3], nullptr, 0) : 0x9A100;
+
+    int nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (nMaster < 0 || grantpt(nMaster) != 0 || unlockpt(nMaster) != 0)
+    {
+        perror("ptybridge: pseudo-terminal");
+        return 1;
+    }
+    const char *pSlaveName = ptsname(nMaster);
+    // Holding the slave open keeps the master readable while the upgrader
+    // closes and reopens the port.
+    int nSlave = pSlaveName ? open(pSlaveName, O_RDWR | O_NOCTTY) : -1;
+    if (nSlave < 0)
+    {
+        perror("ptybridge: slave side");
+        return 1;
+    }
+    struct termios t;
+    tcgetattr(nSlave, &t);
+    cfmakeraw(&t);   // no echo of the module's answers back into the module
+    cfsetspeed(&t, B115200);
+    tcsetattr(nSlave, TCSANOW, &t);
+
+    unlink(pLink);
+    if (symlink(pSlaveName, pLink) != 0)
+    {
+        perror("ptybridge: link");
+        return 1;
+    }
+    signal(SIGTERM, OnSignal);
+    signal(SIGINT, OnSignal);
+    printf("ready %s\n", pSlaveName);
+    fflush(stdout);
+
+    SimModule module(0x80000, 0x1000, 32, nPlatformId);
+    uint8_t aBuffer[4096];
+    while (!gfStop)
+    {
+        struct pollfd p = { nMaster, POLLIN, 0 };
+        int nReady = poll(&p, 1, 5);
+        if (nReady > 0 && (p.revents & POLLIN))
+        {
+            ssize_t n = read(nMaster, aBuffer, sizeof aBuffer);
+            if (n > 0)
+            {
+                module.SetBaud(CurrentBaud(nSlave));
+                module.Receive(aBuffer, (size_t)n);
+            }
+        }
+        while (module.PendingOutput() > 0)
+        {
+            size_t n = module.TakeOutput(aBuffer, sizeof aBuffer);
+            if (!WriteAll(nMaster, aBuffer, n))
+                break;
+        }
+    }
+
+    unlink(pLink);
+    FILE *pFile = fopen(pFlashOut, "wb");
+    bool fOk = pFile && fwrite(module.Flash().data(), 1, module.Flash().size(), pFile) == module.Flash().size();
+    if (pFile && fclose(pFile) != 0)
+        fOk = false;
+    close(nSlave);
+    close(nMaster);
+    return fOk ? 0 : 1;
+}

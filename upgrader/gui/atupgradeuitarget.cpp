@@ -1,0 +1,93 @@
+#include "atupgradeuitarget.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "uimessages.h"
+
+namespace {
+
+void BarStart(QProgressBar *pBar, int nMin, int nMax)
+{
+    if (!pBar)
+        return;
+    pBar->hide();
+    // Qt wants max >= min; an empty range stays empty.
+    pBar->setRange(nMin, nMax < nMin ? nMin : nMax);
+    pBar->setValue(nMin);
+    pBar->show();
+}
+
+} // namespace
+
+AtUpgradeUITarget::AtUpgradeUITarget()
+    : Button(nullptr), RichEdit(nullptr), ProgressBar1(nullptr), ProgressBar2(nullptr)
+{
+}
+
+void AtUpgradeUITarget::Init()
+{
+    if (RichEdit && Button)
+        AtUpgradeUIBase::Init();
+}
+
+void AtUpgradeUITarget::ShowButton(int nMsgId, bool fEnabled)
+{
+    if (!Button)
+        return;
+    Button->setText(QString::fromLatin1(GetText(nMsgId)));
+    Button->setEnabled(fEnabled);
+    Button->show();
+}
+
+void AtUpgradeUITarget::SetButtonVisible(bool fVisible)
+{
+    if (Button)
+        Button->setVisible(fVisible);
+}
+
+void AtUpgradeUITarget::Clear()
+{
+    if (RichEdit)
+        RichEdit->clear();
+}
+
+void AtUpgradeUITarget::AppendLine(const char *pText)
+{
+    if (!RichEdit)
+        return;
+    UI32 nRgb = ColourOfClass(CurrentClass());
+    QTextCharFormat fmt;
+    fmt.setForeground(QColor((nRgb >> 16) & 0xFF, (nRgb >> 8) & 0xFF, nRgb & 0xFF));
+    QTextCursor cursor(RichEdit->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!RichEdit->document()->isEmpty())
+        cursor.insertBlock();
+    // Message texts carry their own line ends; each becomes a line of the view.
+    cursor.insertText(QString::fromLatin1(pText ? pText : ""), fmt);
+    cursor.movePosition(QTextCursor::End);
+    RichEdit->setTextCursor(cursor);
+    RichEdit->ensureCursorVisible();
+}
+
+void AtUpgradeUITarget::Progress1Start(int nMin, int nMax) { BarStart(ProgressBar1, nMin, nMax); }
+void AtUpgradeUITarget::Progress1Set(int nPos) { if (ProgressBar1) ProgressBar1->setValue(nPos); }
+void AtUpgradeUITarget::Progress1Hide() { if (ProgressBar1) ProgressBar1->hide(); }
+void AtUpgradeUITarget::Progress2Start(int nMin, int nMax) { BarStart(ProgressBar2, nMin, nMax); }
+void AtUpgradeUITarget::Progress2Set(int nPos) { if (ProgressBar2) ProgressBar2->setValue(nPos); }
+void AtUpgradeUITarget::Progress2Hide() { if (ProgressBar2) ProgressBar2->hide(); }
+
+void AtUpgradeUITarget::SetProgressBar1(QProgressBar *pBar)
+{
+    ProgressBar1 = pBar;
+    Progress1Hide();
+}
+
+void AtUpgradeUITarget::SetProgressBar2(QProgressBar *pBar)
+{
+    ProgressBar2 = pBar;
+    Progress2Hide();
+}

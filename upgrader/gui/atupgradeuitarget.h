@@ -1,0 +1,45 @@
+#ifndef ATUPGRADEUITARGET_H
+#define ATUPGRADEUITARGET_H
+
+// The user interface drawn on the main form: coloured message lines in its
+// message view, its start button and its two progress bars.
+
+#include <string>
+
+#include "atupgradeui.h"
+
+class QPushButton;
+class QProgressBar;
+class QTextEdit;
+
+class AtUpgradeUITarget : public AtUpgradeUIBase
+{
+public:
+    AtUpgradeUITarget();
+
+    // Only with the message view and the button set.
+    void Init() override;
+    void ShowButton(int nMsgId, bool fEnabled) override;
+    void SetButtonVisible(bool fVisible) override;
+    void Clear() override;
+    void AppendLine(const char *pText) override;
+    void Progress1Start(int nMin, int nMax) override;
+    void Progress1Set(int nPos) override;
+    void Progress1Hide() override;
+    void Progress2Start(int nMin, int nMax) override;
+    void Progress2Set(int nPos) override;
+    void Progress2Hide() override;
+    void Shutdown() override {}
+
+    // Bind a bar and hide it.
+    void SetProgressBar1(QProgressBar *pBar);
+    void SetProgressBar2(QProgressBar *pBar);
+
+    QPushButton *Button;
+    std::string StartDir;
+    QTextEdit *RichEdit;
+    QProgressBar *ProgressBar1;
+    QProgressBar *ProgressBar2;
+};
+
+#endif

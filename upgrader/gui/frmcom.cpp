@@ -1,0 +1,294 @@
+// Settings dialog: model, COM port and upgrade file.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "atupgradeui.h"
+#include "forms.h"
+#include "uimessages.h"
+
+TfrmComParm *gfrmComParm = nullptr;
+
+namespace {
+
+struct SModelText
+{
+    const char *mpText;
+    TTargetPlatform mnPlatform;
+};
+
+// In the order the OK button compares them.
+const SModelText gaModelTexts[] = {
+    { "QA100", PLATFORM_QA100 }, { "QA120", PLATFORM_QA120 }, { "QA1XX", PLATFORM_QA1XX },
+    { "QA15X", PLATFORM_QA15X }, { "QT300", PLATFORM_QT300 }, { "VN7XX", PLATFORM_VN7XX },
+    { "VN7XX_PE", PLATFORM_VN7XX_PE },
+};
+
+struct SCodeMessage
+{
+    int mnCode;
+    int mnMsgId;
+};
+
+const SCodeMessage gaCodeMessages[] = {
+    { SETTINGS_BAD_BAUDRATE, UIMSG_INVALID_BAUDRATE },
+    { SETTINGS_BAD_DATABITS, UIMSG_INVALID_DATABITS },
+    { SETTINGS_BAD_PARITY, UIMSG_INVALID_PARITY },
+    { SETTINGS_BAD_STOPBITS, UIMSG_INVALID_STOPBITS },
+    { SETTINGS_NO_FILE, UIMSG_FILE_NOT_EXIST },
+    { SETTINGS_BAD_PORT, UIMSG_COMPORT_INVALID },
+    { SETTINGS_BAD_PORT + 1, UIMSG_COMPORT_NOT_EXIST },
+    { SETTINGS_BAD_PORT + 2, UIMSG_COMPORT_ALREADY_OPEN },
+    { SETTINGS_BAD_PORT + 3, UIMSG_COMPORT_CANNOT_OPEN },
+    { SETTINGS_BAD_PORT + 4, UIMSG_COMPORT_CANNOT_OPEN },
+};
+
+QLabel *NewLabel(QWidget *pParent, const char *pText, int x, int y, bool fBold = true)
+{
+    QLabel *pLabel = new QLabel(QString::fromLatin1(pText), pParent);
+    QFont f = pLabel->font();
+    f.setBold(fBold);
+    pLabel->setFont(f);
+    pLabel->adjustSize();
+    pLabel->move(x, y);
+    return pLabel;
+}
+
+QComboBox *NewCombo(QWidget *pParent, bool fEditable, int x, int y, int w, std::initializer_list<const char *> aItems)
+{
+    QComboBox *pBox = new QComboBox(pParent);
+    pBox->setEditable(fEditable);
+    pBox->setGeometry(x, y, w, 21);
+    QFont f = pBox->font();
+    f.setBold(true);
+    pBox->setFont(f);
+    QPalette pal = pBox->palette();
+    pal.setColor(QPalette::Text, Qt::blue);
+    pal.setColor(QPalette::ButtonText, Qt::blue);
+    pBox->setPalette(pal);
+    for (const char *pItem : aItems)
+        pBox->addItem(QString::fromLatin1(pItem));
+    return pBox;
+}
+
+} // namespace
+
+int BoxInt(const QString &rText)
+{
+    int n = 0;
+    AtConfigTarget::TextToInt(rText.toLatin1().constData(), &n);
+    return n;
+}
+
+TfrmComParm::TfrmComParm()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowContextHelpButtonHint),
+      Pictures(this), PortTable(), mfFilling(false)
+{
+    setWindowTitle(QString::fromLatin1(kAppCaption) + QString::fromLatin1(kAppVersion)
+                   + QStringLiteral(" : Configuration Options"));
+    setFixedSize(522, 303);
+    setModal(true);
+
+    NewLabel(this, "Platform", 9, 99);
+    cmbPlatform = NewCombo(this, true, 8, 112, 225,
+                           { "QA15X", "QA100", "QA120", "QT300(9600)", "QT300", "QA1XX", "VN7XX" });
+    cmbPlatform->setCurrentIndex(-1);
+    cmbPlatform->setInsertPolicy(QComboBox::NoInsert);
+    NewLabel(this, "COM", 240, 100);
+    cmbComPort = NewCombo(this, true, 240, 112, 57, {});
+    cmbComPort->setInsertPolicy(QComboBox::NoInsert);
+    NewLabel(this, "1..255", 240, 136, false);
+
+    QLabel *pLabel2 = NewLabel(this, "Baud", 304, 99);
+    cmbBaudrate = NewCombo(this, true, 304, 112, 81,
+                           { "1200", "2400", "4800", "9600", "14400", "28800", "38400", "57600", "115200",
+                             "230400", "460800", "921600" });
+    QLabel *pLabel3 = NewLabel(this, "Parity", 393, 99);
+    cmbParity = NewCombo(this, false, 393, 112, 57, { "None", "Odd", "Even" });
+    QLabel *pLabel4 = NewLabel(this, "Stop Bits", 456, 99);
+    cmbStopBits = NewCombo(this, false, 456, 112, 57, { "1", "2" });
+    QLabel *pLabel5 = NewLabel(this, "Data Bits", 456, 136);
+    cmbDataBits = NewCombo(this, false, 456, 148, 57, { "7", "8" });
+    for (QWidget *pHidden : std::initializer_list<QWidget *>{ pLabel2, cmbBaudrate, pLabel3, cmbParity, pLabel4,
+                                                             cmbStopBits, pLabel5, cmbDataBits })
+        pHidden->hide();
+    cmbParity->setCurrentIndex(0);
+    cmbStopBits->setCurrentIndex(0);
+    cmbDataBits->setCurrentIndex(1);
+
+    NewLabel(this, "Upgrade File", 9, 147);
+    txtTlkFile = new QLineEdit(this);
+    txtTlkFile->setGeometry(8, 160, 481, 21);
+    QPalette pal = txtTlkFile->palette();
+    pal.setColor(QPalette::Text, Qt::blue);
+    txtTlkFile->setPalette(pal);
+    btnFile = new QPushButton(QStringLiteral("..."), this);
+    btnFile->setGeometry(493, 160, 20, 21);
+
+    RichEdit = new QTextEdit(this);
+    RichEdit->setGeometry(8, 184, 505, 73);
+    RichEdit->setReadOnly(true);
+    RichEdit->setFocusPolicy(Qt::NoFocus);
+    RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit->setTextColor(Qt::red);
+    RichEdit->hide();
+
+    chkInLoaderMode = new QCheckBox(QStringLiteral("Already in Loader Mode"), this);
+    chkInLoaderMode->hide();
+    chkAutoMode = new QCheckBox(QStringLiteral("Do not ask for confirmation"), this);
+    chkAutoMode->hide();
+
+    QFont bold = font();
+    bold.setBold(true);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setGeometry(16, 272, 81, 25);
+    btnOK->setFont(bold);
+    btnOK->setAutoDefault(false);
+    btnQuit = new QPushButton(QStringLiteral("Quit"), this);
+    btnQuit->setGeometry(424, 272, 81, 25);
+    btnQuit->setFont(bold);
+    btnQuit->setAutoDefault(false);
+
+    auto check = [this]() {
+        if (!mfFilling)
+            CheckSettings();
+    };
+    connect(cmbComPort, &QComboBox::editTextChanged, this, check);
+    connect(cmbBaudrate, &QComboBox::editTextChanged, this, check);
+    connect(cmbParity, &QComboBox::currentIndexChanged, this, check);
+    connect(cmbStopBits, &QComboBox::currentIndexChanged, this, check);
+    connect(cmbDataBits, &QComboBox::currentIndexChanged, this, check);
+    // The file box checks also when Run sets it.
+    connect(txtTlkFile, &QLineEdit::textChanged, this, [this]() { CheckSettings(); });
+    connect(btnFile, &QPushButton::clicked, this, [this]() { btnFileClick(); });
+    connect(chkAutoMode, &QCheckBox::clicked, this, [this](bool f) { gAtConfig.AutoMode = f ? 1 : 0; });
+    connect(chkInLoaderMode, &QCheckBox::clicked, this, [this](bool f) { gAtConfig.InLoader = f ? 1 : 0; });
+    connect(btnOK, &QPushButton::clicked, this, [this]() { btnOKClick(); });
+    connect(btnQuit, &QPushButton::clicked, this, [this]() { done(QDialog::Rejected); });
+
+    ClearComPortTable(PortTable);
+    ScanComPorts(PortTable);
+    FillComPortList();
+    gfrmComParm = this;
+}
+
+void TfrmComParm::FillComPortList()
+{
+    QString sText = cmbComPort->currentText();
+    bool fOld = mfFilling;
+    mfFilling = true;
+    cmbComPort->clear();
+    cmbComPort->addItem(QString());
+    for (int n = 1; n < COMPORT_TABLE_SIZE; n++)
+    {
+        if (PortTable[n])
+            cmbComPort->addItem(QString::number(n));
+    }
+    cmbComPort->setEditText(sText);
+    mfFilling = fOld;
+}
+
+TTargetPlatform TfrmComParm::PlatformOfText(const QString &rText)
+{
+    for (const SModelText &m : gaModelTexts)
+    {
+        if (rText == QLatin1String(m.mpText))
+            return m.mnPlatform;
+    }
+    return 0xFFFF;
+}
+
+const char *TfrmComParm::TextOfPlatform(TTargetPlatform nPlatform)
+{
+    for (const SModelText &m : gaModelTexts)
+    {
+        if (m.mnPlatform == nPlatform)
+            return m.mpText;
+    }
+    return "Unknown Platform";
+}
+
+int TfrmComParm::ParityOfText(const QString &rText)
+{
+    static const char *const aNames[] = { "None", "Odd", "Even" };
+    for (int i = 0; i < 3; i++)
+    {
+        if (rText == QLatin1String(aNames[i]))
+            return i;
+    }
+    return -1;
+}
+
+void TfrmComParm::ShowSettingsError(int nCode)
+{
+    if (nCode == SETTINGS_OK)
+    {
+        RichEdit->hide();
+        return;
+    }
+    RichEdit->show();
+    RichEdit->clear();
+    for (const SCodeMessage &c : gaCodeMessages)
+    {
+        if (c.mnCode == nCode)
+        {
+            RichEdit->setTextColor(Qt::red);
+            RichEdit->append(QString::fromLatin1(UpgradeUI().GetText(c.mnMsgId)));
+        }
+    }
+}
+
+int TfrmComParm::CheckSettings()
+{
+    QString sPort = cmbComPort->currentText();
+    int nPort = sPort.isEmpty() ? -1 : BoxInt(sPort);
+    TCommSettings s;
+    s.Baudrate = BoxInt(cmbBaudrate->currentText());
+    s.DataBits = BoxInt(cmbDataBits->currentText());
+    s.StopBits = BoxInt(cmbStopBits->currentText());
+    s.Parity = ParityOfText(cmbParity->currentText());
+    int nCode = gAtConfigTarget.ValidateSettings(nPort, true, &s, txtTlkFile->text().toLocal8Bit().constData());
+    ShowSettingsError(nCode);
+    return nCode;
+}
+
+int TfrmComParm::Run(int nCode, int nPort, const TCommSettings &rSettings, const std::string &rFileName)
+{
+    ShowSettingsError(nCode);
+    ClearComPortTable(PortTable);
+    ScanComPorts(PortTable);
+    FillComPortList();
+
+    mfFilling = true;
+    cmbPlatform->setEditText(QString::fromLatin1(TextOfPlatform(gAtConfig.Platform)));
+    if (nPort >= 1 && nPort <= 255)
+        cmbComPort->setEditText(QString::number(nPort));
+    cmbBaudrate->setEditText(QString::number(rSettings.Baudrate >= 110 ? rSettings.Baudrate : 115200));
+    cmbParity->setCurrentIndex(rSettings.Parity >= 0 && rSettings.Parity <= 2 ? rSettings.Parity : 0);
+    cmbDataBits->setCurrentIndex(rSettings.DataBits == 7 ? 0 : 1);
+    cmbStopBits->setCurrentIndex(rSettings.StopBits == 2 ? 1 : 0);
+    mfFilling = false;
+    txtTlkFile->setText(QString::fromLocal8Bit(rFileName.c_str()));
+
+    return exec();
+}
+
+void TfrmComParm::btnOKClick()
+{
+    if (CheckSettings() != SETTINGS_OK)
+        return;
+    gAtConfig.Platform = PlatformOfText(cmbPlatform->currentText());
+    done(QDialog::Accepted);
+}
+
+void TfrmComParm::btnFileClick()
+{
+    QString sName = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Zu Upgrade Files (*.zuf)"));
+    if (!sName.isEmpty())
+        txtTlkFile->setText(sName);
+}

@@ -1,0 +1,63 @@
+// Trace window and log file.
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "forms.h"
+
+TfrmTrace *gfrmTrace = nullptr;
+
+TfrmTrace::TfrmTrace() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+                         TraceMemo(new QPlainTextEdit(this)), LogFile(nullptr), WindowOn(0)
+{
+    setWindowTitle(QStringLiteral("Vemark Tollmark: Trace Window"));
+    setFixedSize(522, 284);
+    TraceMemo->setReadOnly(true);
+    TraceMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TraceMemo->setGeometry(0, 0, 522, 284);
+    gfrmTrace = this;
+}
+
+TfrmTrace::~TfrmTrace()
+{
+    if (LogFile)
+        fclose(LogFile);
+    LogFile = nullptr;
+    if (gfrmTrace == this)
+        gfrmTrace = nullptr;
+}
+
+int TfrmTrace::OpenLog(const char *pFileName)
+{
+    QDateTime now = QDateTime::currentDateTime();
+    QByteArray sDate = QLocale::system().toString(now.date(), QLocale::ShortFormat).toLocal8Bit();
+    QByteArray sTime = now.time().toString(QStringLiteral("HH:mm:ss")).toLocal8Bit();
+    if (LogFile)
+        return 0;   // opened once per process
+    LogFile = fopen(pFileName, "a");
+    if (!LogFile)
+        return 0;
+    static const char kStars[] = "***************************************************************************";
+    fprintf(LogFile, "\n\r%s", kStars);
+    fprintf(LogFile, "\n\rSTART UPGRADE APPLICATION");
+    fprintf(LogFile, "\n\rUpgrade App Version %s", kAppVersion);
+    fprintf(LogFile, "\n\r%s %s", sDate.constData(), sTime.constData());
+    fprintf(LogFile, "\n\r%s", kStars);
+    fprintf(LogFile, "\n\r");
+    fflush(LogFile);
+    return 0;
+}
+
+void TfrmTrace::AddLine(const char *pLine)
+{
+    if (WindowOn)
+        TraceMemo->appendPlainText(QString::fromLatin1(pLine));
+    if (LogFile)
+    {
+        fprintf(LogFile, "%s\n", pLine);
+        // Each line reaches the disk, so an ended or broken run keeps its log.
+        fflush(LogFile);
+    }
+}
