@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../modules/msc/mscutils.h"
-#include "../modules/str/strpublic.h"
+#include "mscutils.h"
+#include "strpublic.h"
 
 namespace {
 

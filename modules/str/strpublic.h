@@ -5,7 +5,7 @@
 // growable data block of at most 512 bytes.
 
 #include "coretypes.h"
-#include "../zul/zultypes.h"
+#include "zultypes.h"
 
 struct SRbfRINGBUF;
 
