@@ -12,12 +12,23 @@
 #include "compiledriver.h"
 #include "scrivel.h"
 
+static char gaFolder[] = "/tmp/fuzzcompileXXXXXX";
+
+static void RemoveFolder(void)
+{
+    unlink("f.zuc");
+    unlink("f.qrl");
+    if (chdir("/") == 0) {
+        rmdir(gaFolder);
+    }
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static char aFolder[] = "/tmp/fuzzcompileXXXXXX";
-    if (mkdtemp(aFolder) == nullptr || chdir(aFolder) != 0) {
+    if (mkdtemp(gaFolder) == nullptr || chdir(gaFolder) != 0) {
         abort();
     }
+    atexit(RemoveFolder);
     if (freopen("/dev/null", "w", stdout) == nullptr) {
         abort();
     }
