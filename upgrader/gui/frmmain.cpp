@@ -72,6 +72,8 @@ TfrmMain::TfrmMain()
 {
     setWindowTitle(QString::fromLatin1(kAppCaption) + QString::fromLatin1(kAppVersion));
     setFixedSize(522, 284);
+    if (QScreen *pScreen = QGuiApplication::primaryScreen())
+        move(pScreen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     gfrmMain = this;
 
     RichEdit = new QTextEdit(this);

@@ -1,0 +1,172 @@
+// The program's own rules: COM numbers and devices, the exit status, the
+// settings dialog's texts, and the message view of the main form.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include "atupgradeuitarget.h"
+#include "forms.h"
+#include "glimmetapp.h"
+#include "serialporttarget.h"
+
+namespace {
+
+QApplication &App()
+{
+    static int argc = 1;
+    static char aName[] = "glimmet_gui_tests";
+    static char *argv[] = { aName, nullptr };
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication app(argc, argv);
+    return app;
+}
+
+TEST(ComPortMap, NumbersNameDevicesBothWays)
+{
+    unsetenv("GLIMMET_COM200");
+    const struct { int n; const char *pPath; } aCases[] = {
+        { 1, "/dev/ttyS0" }, { 16, "/dev/ttyS15" }, { 17, "/dev/ttyUSB0" }, { 80, "/dev/ttyUSB63" },
+        { 81, "/dev/ttyACM0" }, { 144, "/dev/ttyACM63" }, { 145, "/dev/ttyAMA0" }, { 160, "/dev/ttyAMA15" },
+    };
+    for (const auto &c : aCases)
+    {
+        EXPECT_EQ(ComPortDevice(c.n), c.pPath) << c.n;
+        EXPECT_EQ(ComPortNumberOfDevice(c.pPath), c.n) << c.pPath;
+    }
+    for (int n : { 0, -1, 161, 255, 256 })
+        EXPECT_EQ(ComPortDevice(n), "") << n;
+    for (const char *p : { "/dev/ttyS16", "/dev/ttyS", "/dev/ttyS01", "/dev/ttyUSB1x", "/dev/pts/3", "/dev/ttyUSB1234" })
+        EXPECT_EQ(ComPortNumberOfDevice(p), 0) << p;
+
+    // The environment links any number to any device, and outranks the map.
+    setenv("GLIMMET_COM200", "/tmp/some-pty", 1);
+    setenv("GLIMMET_COM17", "/dev/ttyS3", 1);
+    EXPECT_EQ(ComPortDevice(200), "/tmp/some-pty");
+    EXPECT_EQ(ComPortDevice(17), "/dev/ttyS3");
+    unsetenv("GLIMMET_COM200");
+    unsetenv("GLIMMET_COM17");
+}
+
+TEST(ComPortMap, ProbeAndOpenOfAMissingDevice)
+{
+    setenv("GLIMMET_COM201", "/nonexistent/tty", 1);
+    EXPECT_EQ(ProbeComPort(201), 1);
+    EXPECT_EQ(ProbeComPort(161), 1);   // no device for the number
+    TSerialPortTarget port(nullptr);
+    gAtConfig.Virtual = 0;
+    EXPECT_FALSE(port.Open("201", 115200, 5, 1, 8));
+    EXPECT_FALSE(port.IsOpen());
+    UI8 a[4];
+    EXPECT_EQ(port.GetBlock(a, 4), 0);
+    EXPECT_EQ(port.PutBlock(a, 4), 4);
+    EXPECT_FALSE(port.GetCTS());
+    gAtConfig.Virtual = 1;
+    unsetenv("GLIMMET_COM201");
+}
+
+TEST(ExitStatus, KeepsEightBitsWithoutTurningFailureIntoSuccess)
+{
+    const struct { int nCode, nStatus; } aCases[] = {
+        { 0, 0 }, { 1, 1 }, { 255, 255 }, { 1000, 232 }, { 256, 255 }, { 512, 255 }, { 257, 1 },
+    };
+    for (const auto &c : aCases)
+        EXPECT_EQ(PosixExitCode(c.nCode), c.nStatus) << c.nCode;
+}
+
+TEST(SettingsDialog, ModelAndParityTexts)
+{
+    const struct { const char *pText; TTargetPlatform n; } aModels[] = {
+        { "QA100", 0 }, { "QA120", 1 }, { "QT300", 2 }, { "QA1XX", 3 }, { "VN7XX", 4 }, { "QA15X", 5 },
+        { "VN7XX_PE", 6 }, { "QT300(9600)", 0xFFFF }, { "Unknown Platform", 0xFFFF }, { "qa100", 0xFFFF },
+        { "", 0xFFFF },
+    };
+    for (const auto &m : aModels)
+        EXPECT_EQ(TfrmComParm::PlatformOfText(QString::fromLatin1(m.pText)), m.n) << m.pText;
+    EXPECT_STREQ(TfrmComParm::TextOfPlatform(6), "VN7XX_PE");
+    EXPECT_STREQ(TfrmComParm::TextOfPlatform(7), "Unknown Platform");
+    EXPECT_EQ(TfrmComParm::ParityOfText("None"), 0);
+    EXPECT_EQ(TfrmComParm::ParityOfText("Even"), 2);
+    EXPECT_EQ(TfrmComParm::ParityOfText("even"), -1);
+}
+
+TEST(SettingsDialog, ShowsTheMessageOfEachCode)
+{
+    App();
+    gAtConfig.Virtual = 0;
+    TfrmComParm dlg;
+    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 1);
+    EXPECT_FALSE(dlg.RichEdit->isHidden());
+    EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port does not exist on this PC");
+    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 4);
+    EXPECT_TRUE(dlg.RichEdit->toPlainText().startsWith("COM port cannot be openned."));
+    dlg.ShowSettingsError(77);
+    EXPECT_FALSE(dlg.RichEdit->isHidden());
+    EXPECT_EQ(dlg.RichEdit->toPlainText(), "");
+    dlg.ShowSettingsError(SETTINGS_OK);
+    EXPECT_TRUE(dlg.RichEdit->isHidden());
+
+    // An empty port box is code 256, whatever else holds.
+    dlg.cmbComPort->setEditText(QString());
+    EXPECT_EQ(dlg.CheckSettings(), SETTINGS_BAD_PORT);
+    EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port is invalid, should be between 1 and 255");
+    gAtConfig.Virtual = 1;
+}
+
+TEST(MainFormUi, LinesInTheirColoursAndBars)
+{
+    App();
+    AtUpgradeUITarget ui;
+    ui.Print(86);   // nothing set: nothing happens
+    QTextEdit view;
+    QPushButton button;
+    QProgressBar bar1, bar2;
+    ui.RichEdit = &view;
+    ui.Button = &button;
+    ui.SetProgressBar1(&bar1);
+    ui.SetProgressBar2(&bar2);
+    EXPECT_TRUE(bar1.isHidden());
+
+    ui.PrintStr(67, "x");    // maroon
+    ui.PrintStr(86, "plain"); // blue
+    ui.Print(22);            // red
+    ui.Print(87);            // never shown
+    ui.PrintInt(100, 1);
+    QTextDocument *pDoc = view.document();
+    ASSERT_EQ(pDoc->blockCount(), 3);
+    const struct { const char *pText; QColor colour; } aLines[] = {
+        { "DEBUG: x", QColor(128, 0, 0) },
+        { "plain", QColor(0, 0, 255) },
+        { "Failed to synchronise with the device, retrying...", QColor(255, 0, 0) },
+    };
+    for (int i = 0; i < 3; i++)
+    {
+        QTextBlock b = pDoc->findBlockByNumber(i);
+        EXPECT_EQ(b.text(), aLines[i].pText);
+        EXPECT_EQ(b.begin().fragment().charFormat().foreground().color(), aLines[i].colour) << i;
+    }
+
+    ui.ShowButton(18, false);
+    EXPECT_EQ(button.text(), "Start Upgrade");
+    EXPECT_FALSE(button.isEnabled());
+    ui.ShowButton(99, true);
+    EXPECT_EQ(button.text(), "GetText");
+
+    ui.Progress2Start(0, 0);   // an empty upgrade: an empty bar
+    EXPECT_EQ(bar2.maximum(), 0);
+    ui.Progress2Start(10, 500);
+    ui.Progress2Set(40);
+    EXPECT_EQ(bar2.value(), 40);
+    EXPECT_EQ(bar2.minimum(), 10);
+    ui.Progress2Hide();
+    EXPECT_TRUE(bar2.isHidden());
+}
+
+} // namespace
