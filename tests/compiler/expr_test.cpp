@@ -3,6 +3,8 @@
 // the failures that matter.
 
 #include "langtest.h"
+#include "tokexpr.h"
+#include "resultcodes.h"
 
 using namespace langtest;
 
@@ -85,6 +87,60 @@ TEST(ExprCompile, ConstantsFoldInWrappingSignedArithmetic)
         EXPECT_EQ(StatementWords(kPrelude, std::string("x = ") + c.pExpr), Cat({Stmt(), Imm(c.nValue), PopG(0)}))
             << c.pExpr;
     }
+}
+
+struct SFoldUnitCase {
+    I16 nId;
+    I32 nLeft;
+    I32 nRight;
+    UI16 nResult;
+    I32 nValue;
+};
+
+TEST(ExprFold, EveryOperatorFoldsWithoutOverflowTraps)
+{
+    const SFoldUnitCase aCases[] = {
+        {0, 0, 0, SUCCESS, 1},
+        {1, 0, 0, SUCCESS, -1},
+        {2, INT32_MIN, 0, SUCCESS, INT32_MIN},
+        {3, -5, 0, SUCCESS, -5},
+        {4, 0x10000, 0x10000, SUCCESS, 0},
+        {5, INT32_MIN, -1, SUCCESS, INT32_MIN},
+        {5, -7, 2, SUCCESS, -3},
+        {5, 1, 0, TOK_DIVIDE_BY_0_IN_CONST_EXPR, 0},
+        {6, INT32_MIN, -1, SUCCESS, 0},
+        {6, -7, 2, SUCCESS, -1},
+        {6, 1, 0, TOK_DIVIDE_BY_0_IN_CONST_EXPR, 0},
+        {7, INT32_MAX, 1, SUCCESS, INT32_MIN},
+        {8, INT32_MIN, 1, SUCCESS, INT32_MAX},
+        {9, 1, 31, SUCCESS, INT32_MIN},
+        {9, 1, 32, SUCCESS, 1},
+        {10, INT32_MIN, 31, SUCCESS, -1},
+        {10, -1, -1, SUCCESS, -1},
+        {11, -1, 0, SUCCESS, 1},
+        {12, 0, 0, SUCCESS, 1},
+        {13, -1, 0, SUCCESS, 0},
+        {14, 0, 0, SUCCESS, 1},
+        {15, 3, 3, SUCCESS, 1},
+        {16, 3, 3, SUCCESS, 0},
+        {17, 6, 3, SUCCESS, 2},
+        {18, 6, 3, SUCCESS, 5},
+        {19, 6, 3, SUCCESS, 7},
+        {20, 2, 0, SUCCESS, 0},
+        {21, 2, 3, SUCCESS, 0},
+        {22, 0, 3, SUCCESS, 1},
+    };
+    for (const SFoldUnitCase &c : aCases) {
+        I32 nValue = 0;
+        EXPECT_EQ(TokExpFoldOperator(c.nId, c.nLeft, c.nRight, &nValue), c.nResult) << c.nId;
+        if (c.nResult == SUCCESS) {
+            EXPECT_EQ(nValue, c.nValue) << c.nId << " " << c.nLeft << " " << c.nRight;
+        }
+    }
+    EXPECT_EQ(TokExpOperatorToPcode(7), 197);
+    EXPECT_EQ(TokExpOperatorToPcode(23), 2);
+    EXPECT_EQ(TokExpOperatorToPcode(25), 0xFFFF);
+    EXPECT_EQ(TokExpOperatorToPcode(-1), 0xFFFF);
 }
 
 TEST(ExprCompile, ConstantExpressionsOfTheCompilerUseTheSameLoop)
