@@ -78,6 +78,37 @@ UI16 BlockMax(const STokCONTEXT *psContext, bool fComplex, UI16 nSpace)
     return fComplex ? psContext->mnComplexLocalMax : psContext->mnSimpleLocalMax;
 }
 
+// The blocks of a space within the settings, after a whole DIM statement.
+UI16 CheckSpaceLimits(const STokCONTEXT *psContext, UI16 nSpace)
+{
+    bool fWithin = nSpace == ZULVARSPACE_GLOBAL
+                       ? psContext->mnSimpleGlobalSize <= psContext->mnSimpleGlobalMax &&
+                             psContext->mnComplexGlobalSize <= psContext->mnComplexGlobalMax
+                       : psContext->mnSimpleLocalSize <= psContext->mnSimpleLocalMax &&
+                             psContext->mnComplexLocalSize <= psContext->mnComplexLocalMax;
+    return fWithin ? SUCCESS : TOK_VAR_MEMSPACE_OVERFLOW;
+}
+
+// The type keyword that starts an item of the older syntax.
+UI16 TakeTypeKeyword(STokCONTEXT *psContext, UI16 *peVarType)
+{
+    STknLINEEXTRACT *pExtract = &psContext->msLineExtract;
+    UI16 rc = TknPubGetNextToken(pExtract);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (pExtract->mnTokenLen == 0) {
+        return TOK_INCOMPLETE_VAR_LIST;
+    }
+    const STokRSRVDKEY *pKey = TokExtFindKeyword(pExtract);
+    UI16 eVarType = pKey == nullptr ? ZULTYPE_ILLEGAL : TokMscTypeFromKeyword((UI16)pKey->mnKeywordEnum);
+    if (eVarType == ZULTYPE_ILLEGAL) {
+        return TOK_UNKNOWN_VARIABLE_TYPE;
+    }
+    *peVarType = eVarType;
+    return SUCCESS;
+}
+
 UI16 PatchRecordWord(STokCONTEXT *psContext, UI16 nWordIndex, UI16 nValue)
 {
     UI16 nPos = (UI16)(psContext->msCurrentRoutine.mnLabelPos + nWordIndex);
@@ -335,15 +366,10 @@ UI16 TokPrsV2ParseDIM(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (nCount == 0) {
         return TOK_INCOMPLETE_VAR_LIST;
     }
-    bool fWithin = nSpace == ZULVARSPACE_GLOBAL
-                       ? psContext->mnSimpleGlobalSize <= psContext->mnSimpleGlobalMax &&
-                             psContext->mnComplexGlobalSize <= psContext->mnComplexGlobalMax
-                       : psContext->mnSimpleLocalSize <= psContext->mnSimpleLocalMax &&
-                             psContext->mnComplexLocalSize <= psContext->mnComplexLocalMax;
-    return fWithin ? SUCCESS : TOK_VAR_MEMSPACE_OVERFLOW;
+    return CheckSpaceLimits(psContext, nSpace);
 }
 
-UI16 TokPrsRoutineHeader(STokCONTEXT *psContext, const STokRSRVDKEY *, UI16 nKind, bool)
+UI16 TokPrsRoutineHeader(STokCONTEXT *psContext, const STokRSRVDKEY *, UI16 nKind, bool fCurrentSyntax)
 {
     STknLINEEXTRACT *pExtract = &psContext->msLineExtract;
     if (InRoutine(psContext)) {
@@ -394,7 +420,7 @@ UI16 TokPrsRoutineHeader(STokCONTEXT *psContext, const STokRSRVDKEY *, UI16 nKin
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    if (fFunction) {
+    if (fFunction && fCurrentSyntax) {
         psContext->msCurrentRoutine.meRetType = TokMscTypeFromName(&sName);
     }
 
@@ -403,7 +429,8 @@ UI16 TokPrsRoutineHeader(STokCONTEXT *psContext, const STokRSRVDKEY *, UI16 nKin
         return rc;
     }
     UI16 nArgs = 0;
-    rc = TokPrsV2DeclareList(psContext, ZULVARSPACE_LOCAL, &nArgs, TOK_DECL_ALLOWED_ARGS);
+    rc = fCurrentSyntax ? TokPrsV2DeclareList(psContext, ZULVARSPACE_LOCAL, &nArgs, TOK_DECL_ALLOWED_ARGS)
+                        : TokPrsDeclareList(psContext, ZULVARSPACE_LOCAL, &nArgs, TOK_DECL_ALLOWED_ARGS);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -476,4 +503,192 @@ bool TokPrsNameCacheFind(STokCONTEXT *psContext, UI16 nSearchHash, const SRbfRIN
         }
     }
     return false;
+}
+
+UI16 TokPrsDeclareVariable(STokCONTEXT *psContext, UI16 nSpace, UI16 eVarType, UI16 nAllowed)
+{
+    STknLINEEXTRACT *pExtract = &psContext->msLineExtract;
+    UI16 rc = TokPrsCheckNewName(psContext);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    SRbfRINGBUF sName = pExtract->msToken;
+    UI16 nHash = TknPubTokenHash(&sName);
+    STokCODELABELINFO sLabelInfo = {};
+    rc = TokExtFindLabel(psContext, pExtract, &sLabelInfo);
+    if (rc == SUCCESS) {
+        return TOK_NAME_REDEFINITION;
+    }
+    if (rc != TOK_LABEL_MISSING) {
+        return rc;
+    }
+    rc = TokPrsFindDuplicateName(psContext, pExtract);
+    if (rc == SUCCESS) {
+        return TOK_NAME_REDEFINITION;
+    }
+    if (rc != TKS_VARIABLE_UNKNOWN) {
+        return rc;
+    }
+
+    bool fComplex = eVarType >= ZULTYPE_COMPLEX_TYPE;
+    UI16 &nBlockSize = TokPrsSelectBlockOffset(psContext, eVarType, nSpace);
+    UI16 nArrayLenPos = 0;
+    rc = TokPcwWriteDim(psContext, nBlockSize, eVarType, &nArrayLenPos, nHash);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    rc = TokPcwWriteStrConst(psContext, &sName);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (nSpace == ZULVARSPACE_GLOBAL) {
+        rc = TokPrsV2NameCacheAdd(psContext, nHash, &sName);
+        if (RESULT_IS_FAIL(rc)) {
+            return rc;
+        }
+    }
+
+    I32 nSize = 1;
+    rc = TknPubPeekToken(pExtract);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (pExtract->mnTokenLen != 0 && TksPubIsOpenBracket(&pExtract->msToken)) {
+        TknPubSkipToken(pExtract);
+        if (!(nAllowed & TOK_DECL_ALLOW_ARRAY)) {
+            return TOK_ARRAY_NOT_ALLOWED;
+        }
+        rc = TokExpGetConstExpr(psContext, &nSize);
+        if (RESULT_IS_FAIL(rc)) {
+            return rc;
+        }
+        rc = TknPubGetNextToken(pExtract);
+        if (RESULT_IS_FAIL(rc)) {
+            return rc;
+        }
+        if (pExtract->mnTokenLen == 0 || !TksPubIsCloseBracket(&pExtract->msToken)) {
+            return TOK_MISSING_CLOSING_SQUARE_BRACKET;
+        }
+        if (nSize < 0) {
+            return TOK_ARRAY_INDEX_NEGATIVE;
+        }
+        if (nSize < 2) {
+            return TOK_ARRAY_INDEX_0_OR_1;
+        }
+    }
+    // Checked in 32 bits before the length goes into the record, and the
+    // block may not wrap.
+    if ((UI32)nSize > (fComplex ? psContext->mnComplexArrayMax : psContext->mnSimpleArrayMax)) {
+        return TOK_ARRAY_INDEX_TOO_LARGE;
+    }
+    UI32 nNewSize = (UI32)nBlockSize + (fComplex ? (UI32)nSize : (UI32)nSize * 2);
+    if (nNewSize >= TOK_BLOCK_SIZE_LIMIT) {
+        return TOK_VAR_MEMSPACE_OVERFLOW;
+    }
+    if (TokPcwPatchWord(psContext->mpFile, nArrayLenPos, (UI16)nSize) != 1) {
+        return TOK_PCODE_WRITE_ERROR;
+    }
+    nBlockSize = (UI16)nNewSize;
+    return SUCCESS;
+}
+
+UI16 TokPrsDeclareList(STokCONTEXT *psContext, UI16 nSpace, UI16 *pnCount, UI16 nAllowed)
+{
+    STknLINEEXTRACT *pExtract = &psContext->msLineExtract;
+    *pnCount = 0;
+    UI16 rc = TknPubPeekToken(pExtract);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (IsToken(pExtract, ")")) {
+        return SUCCESS;
+    }
+    UI16 nListPos = Here(psContext);
+    for (;;) {
+        STokVARDECLARE sVarDeclare;
+        std::memset(&sVarDeclare, 0, sizeof(sVarDeclare));
+        rc = TakeTypeKeyword(psContext, &sVarDeclare.meVarType);
+        if (RESULT_IS_FAIL(rc)) {
+            return rc;
+        }
+        rc = TknPubPeekToken(pExtract);
+        if (RESULT_IS_FAIL(rc)) {
+            return rc;
+        }
+        UI16 nKeyword = TokExtKeywordEnum(pExtract);
+        if (nKeyword == KW_BYREF || nKeyword == KW_BYVAL) {
+            sVarDeclare.mFlags |= nKeyword == KW_BYREF ? TOK_DECL_BYREF : TOK_DECL_BYVAL;
+            TknPubSkipToken(pExtract);
+            if (!(nAllowed & TOK_DECL_ALLOW_BYXXX)) {
+                return TOK_UNEXPECTED_BYXXX;
+            }
+        }
+        UI16 eVarType = sVarDeclare.meVarType;
+        if ((nAllowed & TOK_DECL_ALLOW_BYXXX) && IsByRef(psContext, &sVarDeclare)) {
+            eVarType = (UI16)(eVarType | ZULTYPE_REFTYPE_MASK);
+        }
+        rc = TokPrsDeclareVariable(psContext, nSpace, eVarType, nAllowed);
+        if (RESULT_IS_FAIL(rc)) {
+            return rc;
+        }
+        (*pnCount)++;
+        if (psContext->mpVarChain->mnFirst == TOK_PCODE_PLACEHOLDER) {
+            psContext->mpVarChain->mnFirst = nListPos;
+        }
+        rc = TknPubPeekToken(pExtract);
+        if (RESULT_IS_FAIL(rc)) {
+            return rc;
+        }
+        if (!IsToken(pExtract, ",")) {
+            return SUCCESS;
+        }
+        TknPubSkipToken(pExtract);
+    }
+}
+
+UI16 TokPrsParseDIM(STokCONTEXT *psContext, const STokRSRVDKEY *)
+{
+    UI16 nSpace = InRoutine(psContext) ? ZULVARSPACE_LOCAL : ZULVARSPACE_GLOBAL;
+    UI16 nCount = 0;
+    UI16 rc = TokPrsDeclareList(psContext, nSpace, &nCount, TOK_DECL_ALLOWED_DIM);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (nCount == 0) {
+        return TOK_INCOMPLETE_VAR_LIST;
+    }
+    return CheckSpaceLimits(psContext, nSpace);
+}
+
+// A statement that starts with its type keyword: the keyword is handed back
+// and read again as the first item's type.
+UI16 TokPrsParseTypeDecl(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
+{
+    TknPubUngetToken(&psContext->msLineExtract);
+    return TokPrsParseDIM(psContext, pRsrvdKey);
+}
+
+UI16 TokPrsParseSUB(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
+{
+    psContext->msCurrentRoutine.meRetType = ZULTYPE_ILLEGAL;
+    return TokPrsRoutineHeader(psContext, pRsrvdKey, TOK_ROUTINE_KIND_SUB, false);
+}
+
+UI16 TokPrsParseFUNCTION(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
+{
+    STknLINEEXTRACT *pExtract = &psContext->msLineExtract;
+    UI16 rc = TknPubGetNextToken(pExtract);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (pExtract->mnTokenLen == 0) {
+        return TOK_FUNCTION_MUST_RETURN_TYPE;
+    }
+    const STokRSRVDKEY *pKey = TokExtFindKeyword(pExtract);
+    UI16 eRetType = pKey == nullptr ? ZULTYPE_ILLEGAL : TokMscTypeFromKeyword((UI16)pKey->mnKeywordEnum);
+    if (eRetType == ZULTYPE_ILLEGAL) {
+        return TOK_UNKNOWN_VARIABLE_TYPE;
+    }
+    psContext->msCurrentRoutine.meRetType = eRetType;
+    return TokPrsRoutineHeader(psContext, pRsrvdKey, TOK_ROUTINE_KIND_FUNCTION, false);
 }

@@ -50,6 +50,17 @@ UI16 TokPrsFindDuplicateName(STokCONTEXT *psContext, STknLINEEXTRACT *pLineExtra
 UI16 &TokPrsSelectBlockOffset(STokCONTEXT *psContext, UI16 eVarType, UI16 nSpace);
 void TokPrsAlignBlockOffset(UI16 eVarType, UI16 &nBlockSize);
 
+// The older declaration syntax, kept beside the current one but reached by
+// no keyword: items "type [BYREF|BYVAL] name [ [n] ]", each DIM record
+// followed by a STRCONST of its name, and FUNCTION with its type in front
+// of the name.
+UI16 TokPrsParseDIM(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey);
+UI16 TokPrsParseTypeDecl(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey);
+UI16 TokPrsParseSUB(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey);
+UI16 TokPrsParseFUNCTION(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey);
+UI16 TokPrsDeclareList(STokCONTEXT *psContext, UI16 nSpace, UI16 *pnCount, UI16 nAllowed);
+UI16 TokPrsDeclareVariable(STokCONTEXT *psContext, UI16 nSpace, UI16 eVarType, UI16 nAllowed);
+
 UI16 TokPrsV2NameCacheAdd(STokCONTEXT *psContext, UI16 nSearchHash, const SRbfRINGBUF *pName);
 // True when a node has the hash but another spelling (letter case aside).
 bool TokPrsNameCacheFind(STokCONTEXT *psContext, UI16 nSearchHash, const SRbfRINGBUF *pName);

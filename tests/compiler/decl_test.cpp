@@ -5,11 +5,17 @@
 
 #include <cstdio>
 #include <fstream>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "../core/childprocess.h"
+#include <unistd.h>
+
 #include "coretypes.h"
+#include "resultcodes.h"
+#include "tkspublic.h"
+#include "tokpublic.h"
 
 namespace {
 
@@ -253,6 +259,110 @@ TEST(DeclLimits, BlocksNeverWrapAndNoRecordIsWrittenPastTheLimit)
     EXPECT_EQ(r.mStatus, 0) << r.mOut;
     ASSERT_GE(r.mWords.size(), 4u);
     EXPECT_EQ(r.mWords[3], 64000);
+}
+
+// The older declaration syntax is reached by no keyword; its parsers are
+// called directly on a context, after the statement's first word.
+class DeclOlder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getcwd(maOldDir, sizeof(maOldDir)), maOldDir);
+        ASSERT_EQ(chdir(mDir.Path().c_str()), 0);
+        SRbfRINGBUF sName;
+        RbfPubInitFromCStr(&sName, "o.zuc");
+        ASSERT_EQ(TokPubOpen(1, &sName, nullptr, TOK_PCODE_OPEN_WORDS, gaTokAtCmdWords, &mpCtx), SUCCESS);
+    }
+    void TearDown() override
+    {
+        TokPubClose(&mpCtx, false);
+        ASSERT_EQ(chdir(maOldDir), 0);
+    }
+    UI16 Parse(const std::string &line, FTokParseFunc fParse, std::vector<UI16> *pWords = nullptr)
+    {
+        mLines.push_back(line);
+        SRbfRINGBUF sLine;
+        RbfPubInitFromBuf(&sLine, mLines.back().data(), (UI16)mLines.back().size());
+        mViews.push_back(sLine);
+        TknPubInitExtract(&mpCtx->msLineExtract, &mViews.back());
+        EXPECT_EQ(TknPubGetNextToken(&mpCtx->msLineExtract), SUCCESS);
+        const STokRSRVDKEY *pKey = TokExtFindKeyword(&mpCtx->msLineExtract);
+        UI16 nStart = mpCtx->mnPcodeWords;
+        UI16 nResult = fParse(mpCtx, pKey);
+        if (pWords != nullptr) {
+            pWords->assign(mpCtx->mnPcodeWords - nStart, 0);
+            if (!pWords->empty()) {
+                EXPECT_EQ(TksPubReadWords(mpCtx->mpFile, nStart, pWords->data(), (UI16)pWords->size()), SUCCESS);
+            }
+        }
+        return nResult;
+    }
+    static UI16 Hash(const char *pName)
+    {
+        SRbfRINGBUF sView;
+        RbfPubInitFromCStr(&sView, pName);
+        return TknPubTokenHash(&sView);
+    }
+
+    TempFolder mDir;
+    char maOldDir[4096];
+    STokCONTEXT *mpCtx = nullptr;
+    std::list<std::string> mLines;
+    std::list<SRbfRINGBUF> mViews;
+};
+
+TEST_F(DeclOlder, EachRecordIsFollowedByItsName)
+{
+    std::vector<UI16> words;
+    ASSERT_EQ(Parse("DIM LONG a, STRING s$[3], ULONG b", TokPrsParseDIM, &words), SUCCESS);
+    // Records at 15, 24 and 33; the STRCONSTs hold the upper-cased names.
+    EXPECT_EQ(Hex(words), Hex({0x6080, 0x0018, Hash("a"), 0x0000, 0x0004, 0x0001, 0x30FB, 0x0001, 0x0041,
+                               0x6080, 0x0021, Hash("s$"), 0x0000, 0x0010, 0x0003, 0x30FB, 0x0002, 0x2453,
+                               0x6080, 0xFFFF, Hash("b"), 0x0002, 0x0003, 0x0001, 0x30FB, 0x0001, 0x0042}));
+    EXPECT_EQ(mpCtx->msGlobalVars.mnFirst, 15);
+    EXPECT_EQ(mpCtx->mnSimpleGlobalSize, 4);
+    EXPECT_EQ(mpCtx->mnComplexGlobalSize, 3);
+
+    ASSERT_EQ(Parse("LONG x", TokPrsParseTypeDecl, &words), SUCCESS);
+    EXPECT_EQ(Hex(words), Hex({0x6080, 0xFFFF, Hash("x"), 0x0004, 0x0004, 0x0001, 0x30FB, 0x0001, 0x0058}));
+}
+
+TEST_F(DeclOlder, FunctionTypeStandsBeforeTheName)
+{
+    std::vector<UI16> words;
+    ASSERT_EQ(Parse("FUNCTION ULONG f(LONG a, STRING BYVAL b$)", TokPrsParseFUNCTION, &words), SUCCESS);
+    ASSERT_EQ(words.size(), 2u + 8u + 9u + 9u);
+    EXPECT_EQ(Hex(std::vector<UI16>(words.begin(), words.begin() + 10)),
+              Hex({0x20F8, 0xFFFF, 0x8084, 0xFFFF, Hash("f"), 0x0002, 0x002B, 0xFFFF, 0xFFFF, 0x0003}));
+    EXPECT_EQ(words[10 + 4], 0x0004); // a: SLONG by value
+    EXPECT_EQ(words[19 + 4], 0x0010); // b$: STRING by value
+    EXPECT_EQ(mpCtx->msCurrentRoutine.meRetType, 0x0003);
+}
+
+TEST_F(DeclOlder, ResultCodes)
+{
+    struct Case {
+        const char *line;
+        FTokParseFunc parse;
+        UI16 code;
+    } cases[] = {
+        {"FUNCTION", TokPrsParseFUNCTION, TOK_FUNCTION_MUST_RETURN_TYPE},
+        {"FUNCTION f()", TokPrsParseFUNCTION, TOK_UNKNOWN_VARIABLE_TYPE},
+        {"DIM a", TokPrsParseDIM, TOK_UNKNOWN_VARIABLE_TYPE},
+        {"DIM", TokPrsParseDIM, TOK_INCOMPLETE_VAR_LIST},
+        {"DIM LONG BYVAL a", TokPrsParseDIM, TOK_UNEXPECTED_BYXXX},
+        {"DIM LONG q[1]", TokPrsParseDIM, TOK_ARRAY_INDEX_0_OR_1},
+        {"DIM LONG r[-2]", TokPrsParseDIM, TOK_ARRAY_INDEX_NEGATIVE},
+        {"DIM LONG t[300]", TokPrsParseDIM, TOK_ARRAY_INDEX_TOO_LARGE},
+        {"DIM LONG u[2", TokPrsParseDIM, TOK_MISSING_CLOSING_SQUARE_BRACKET},
+        {"DIM LONG v, LONG V", TokPrsParseDIM, TOK_NAME_REDEFINITION},
+        {"SUB s(LONG a[2])", TokPrsParseSUB, TOK_ARRAY_NOT_ALLOWED},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Parse(c.line, c.parse), c.code) << c.line;
+        mpCtx->msCurrentRoutine.mnLabelPos = 0;
+        mpCtx->mpVarChain = &mpCtx->msGlobalVars;
+    }
 }
 
 } // namespace
