@@ -132,6 +132,8 @@ TEST(SelectCases, CoveredValuesAndRanges)
         {"CASE 10 TO 20\nCASE 7, 21, 15\n", "LONG", 0x0479},
         {"CASE 1\nCASE 2\nCASE 3\nCASE 2, 4\n", "LONG", 0x0479},
         {"CASE 1\nCASE 1\n", "LONG", 0x0479},
+        // A ":" ends a single value as it ends a list.
+        {"CASE 1 : x = 1\nCASE 2 : x = 2\n", "LONG", 0},
         {"CASE 3 TO 3\n", "LONG", 0x0469},                    // TOK_ILLEGAL_CASE_RANGE
         {"CASE 5 TO 1\n", "LONG", 0x0469},
         // Ranges are ordered by the selector's type.
