@@ -10,6 +10,7 @@ typedef uint16_t UI16;
 typedef int16_t I16;
 typedef uint32_t UI32;
 typedef int32_t I32;
+typedef uint64_t UI64;
 
 // A result code is a failure from 0x0100 upwards.
 #define RESULT_IS_FAIL(resultCode) ((resultCode) >= 0x0100)

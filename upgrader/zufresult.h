@@ -1,37 +1,11 @@
 #ifndef ZUFRESULT_H
 #define ZUFRESULT_H
 
-// Glimmet's result codes and their names. The engine links nothing of the
-// compiler, so the fixed-width names and the generic codes are its own.
+// Glimmet's result codes and their names. The fixed-width names and the
+// generic block come from the core headers, which need no library.
 
-#include <cstdint>
-
-typedef uint8_t UI8;
-typedef int8_t I8;
-typedef uint16_t UI16;
-typedef int16_t I16;
-typedef uint32_t UI32;
-typedef int32_t I32;
-typedef uint64_t UI64;
-
-#ifndef RESULT_IS_FAIL
-#define RESULT_IS_FAIL(resultCode) ((resultCode) >= 0x0100)
-#define RESULT_IS_SUCCESS(resultCode) ((resultCode) == 0x0000)
-#endif
-
-// Generic block (same values as the compiler's table).
-constexpr UI16 SUCCESS = 0x0000;
-constexpr UI16 GENERIC_FAIL = 0x0200;
-constexpr UI16 MALLOC_FAIL = 0x0201;
-constexpr UI16 NULL_POINTER = 0x0202;
-constexpr UI16 CODE_TOBE_WRITTEN = 0x0204;
-constexpr UI16 RESOURCE_FULL = 0x0205;
-constexpr UI16 RESOURCE_EMPTY = 0x0206;
-constexpr UI16 RESOURCE_DELETED = 0x0207;
-constexpr UI16 ACCESS_DENIED = 0x0208;
-constexpr UI16 INCORRECT_MODE = 0x0209;
-// End of file; EOF itself is a C macro. The printed name stays "EOF".
-constexpr UI16 RESULT_EOF = 0x020A;
+#include "coretypes.h"
+#include "resultcodes.h"
 
 // Upgrade-file reader.
 constexpr UI16 FRM_PACKET_INCOMPLETE = 0x3700;
