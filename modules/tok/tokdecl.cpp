@@ -78,6 +78,19 @@ UI16 BlockMax(const STokCONTEXT *psContext, bool fComplex, UI16 nSpace)
     return fComplex ? psContext->mnComplexLocalMax : psContext->mnSimpleLocalMax;
 }
 
+// Whether a global variable has the hash. The name cache holds the hash of
+// every record of the global chain, so this gives the chain walk's answer
+// without reading the file back once per declaration.
+bool GlobalHashTaken(const STokCONTEXT *psContext, UI16 nSearchHash)
+{
+    for (const STokNAMECACHE *pNode = psContext->mpNameCache; pNode != nullptr; pNode = pNode->mpNext) {
+        if (pNode->mnSearchHash == nSearchHash) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The blocks of a space within the settings, after a whole DIM statement.
 UI16 CheckSpaceLimits(const STokCONTEXT *psContext, UI16 nSpace)
 {
@@ -146,7 +159,7 @@ UI16 TokPrsFindDuplicateName(STokCONTEXT *psContext, STknLINEEXTRACT *pLineExtra
 {
     UI16 nHash = TknPubTokenHash(&pLineExtract->msToken);
     if (!InRoutine(psContext)) {
-        return TksPubFindVarDeclare(psContext->mpFile, psContext->msGlobalVars.mnFirst, nHash, nullptr);
+        return GlobalHashTaken(psContext, nHash) ? SUCCESS : TKS_VARIABLE_UNKNOWN;
     }
     UI16 rc = TksPubFindVarDeclare(psContext->mpFile, psContext->msLocalVars.mnFirst, nHash, nullptr);
     if (rc != TKS_VARIABLE_UNKNOWN) {
@@ -396,12 +409,8 @@ UI16 TokPrsRoutineHeader(STokCONTEXT *psContext, const STokRSRVDKEY *, UI16 nKin
     }
     SRbfRINGBUF sName = pExtract->msToken;
     UI16 nHash = TknPubTokenHash(&sName);
-    rc = TksPubFindVarDeclare(psContext->mpFile, psContext->msGlobalVars.mnFirst, nHash, nullptr);
-    if (rc == SUCCESS) {
+    if (GlobalHashTaken(psContext, nHash)) {
         return TOK_NAME_DUPLICATEorCOLLISION;
-    }
-    if (rc != TKS_VARIABLE_UNKNOWN) {
-        return rc;
     }
     STokCODELABELINFO sLabelInfo = {};
     rc = TokExtFindLabel(psContext, pExtract, &sLabelInfo);
