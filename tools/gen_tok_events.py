@@ -3,9 +3,9 @@
 
 Usage: gen_tok_events.py <reference.md> [out.cpp]
 
-Reads the section on routine ends and events: the two-column table of plain
-events (left column top to bottom, then the right column) and the table of
-message events with their handler argument letters. Writes the C++ source of
+Reads the two-column table of plain events (left column top to bottom, then
+the right column) and the table of message events with their handler
+argument letters, each found by its caption. Writes the C++ source of
 gaTokEvents, gaTokMsgEvents and gppTokMsgEventArgLists, and checks the counts
 and the sort order (by key, then by name) that the symbol lookup relies on.
 """
@@ -14,12 +14,6 @@ import sys
 
 EXPECTED_EVENTS = 40
 EXPECTED_MSG_EVENTS = 23
-
-
-def section(text):
-    start = text.index("# Part 2.110")
-    end = text.index("\n# Part", start + 10)
-    return text[start:end]
 
 
 def table_after(body, marker):
@@ -59,7 +53,7 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     with open(sys.argv[1], encoding="utf-8") as f:
-        body = section(f.read())
+        body = f.read()
 
     rows = table_after(body, "*Plain events*")
     left = [(unquote(r[0]), int(r[1])) for r in rows]

@@ -58,9 +58,9 @@ UI16 ExpectThen(STokCONTEXT *psContext)
     return SUCCESS;
 }
 
-// Leaves the part of an IF just compiled: jump through the end-if slot and
+// Leaves the branch of an IF just compiled: jump through the end-if slot and
 // send the last false target here. Hands out the end-if slot.
-UI16 CloseIfPart(STokCONTEXT *psContext, UI16 *pnEndSlot)
+UI16 CloseIfBranch(STokCONTEXT *psContext, UI16 *pnEndSlot)
 {
     UI16 rc = TokPrcNestPop(psContext, pnEndSlot, ETOK_BLOCK_IF);
     if (RESULT_IS_FAIL(rc)) {
@@ -199,7 +199,7 @@ UI16 TokPrcParseIF(STokCONTEXT *psContext, const STokRSRVDKEY *)
 UI16 TokPrcParseELSE(STokCONTEXT *psContext, const STokRSRVDKEY *)
 {
     UI16 nEndSlot = 0;
-    UI16 rc = CloseIfPart(psContext, &nEndSlot);
+    UI16 rc = CloseIfBranch(psContext, &nEndSlot);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -213,7 +213,7 @@ UI16 TokPrcParseELSE(STokCONTEXT *psContext, const STokRSRVDKEY *)
 UI16 TokPrcParseELSEIF(STokCONTEXT *psContext, const STokRSRVDKEY *)
 {
     UI16 nEndSlot = 0;
-    UI16 rc = CloseIfPart(psContext, &nEndSlot);
+    UI16 rc = CloseIfBranch(psContext, &nEndSlot);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }

@@ -70,9 +70,9 @@ UI16 WriteListValue(STokCONTEXT *psContext, UI16 eVarType, I32 nValue)
     return SUCCESS;
 }
 
-// Closes the statements before this CASE: the selector's part (first CASE)
+// Closes the statements before this CASE: the selector's branch (first CASE)
 // or the previous CASE's, whose link word then gets this position.
-UI16 ClosePreviousPart(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI16 nSelectPos)
+UI16 CloseBranchBefore(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI16 nSelectPos)
 {
     UI16 rc;
     if (TokPrcBlockType(pBlockInfo) == ETOK_BLOCK_SELECT_START) {
@@ -317,7 +317,7 @@ UI16 TokPrcParseCASE(STokCONTEXT *psContext, const STokRSRVDKEY *)
 
 UI16 TokPrcParseCASEELSE(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI16 nSelectPos)
 {
-    UI16 rc = ClosePreviousPart(psContext, pBlockInfo, nSelectPos);
+    UI16 rc = CloseBranchBefore(psContext, pBlockInfo, nSelectPos);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -364,7 +364,7 @@ UI16 TokPrcParseCaseValues(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI
         }
     }
 
-    rc = ClosePreviousPart(psContext, pBlockInfo, nSelectPos);
+    rc = CloseBranchBefore(psContext, pBlockInfo, nSelectPos);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }

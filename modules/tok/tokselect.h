@@ -9,7 +9,7 @@
 #include "tokcontext.h"
 
 UI16 TokPrcParseCASEELSE(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI16 nSelectPos);
-// Reads the values, closes the part before and writes the test; *pnTestPos
+// Reads the values, closes the branch before and writes the test; *pnTestPos
 // is the new test's position.
 UI16 TokPrcParseCaseValues(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI16 nSelectPos, UI16 *pnTestPos);
 // TOK_CASE_DUPLICATE when an earlier test covers one of the new values.
