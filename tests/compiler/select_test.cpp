@@ -9,64 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "../core/childprocess.h"
+#include "compiledsource.h"
 #include "coretypes.h"
 
 namespace {
 
-struct SCompiled {
-    int mStatus = -1;
-    std::string mOut;
-    std::vector<UI16> mWords;
-};
-
-SCompiled Compile(const std::string &source, const std::vector<std::string> &options = {})
-{
-    TempFolder dir;
-    std::ofstream(dir.File("t.qrl"), std::ios::binary) << source;
-    std::vector<std::string> args{"t.qrl"};
-    args.insert(args.end(), options.begin(), options.end());
-    SChildResult r = RunProgram(SCRIVEL_EXE, dir.Path(), args);
-    SCompiled c{r.mStatus, r.mOut, {}};
-    std::ifstream in(dir.File("t.zuc"), std::ios::binary);
-    for (int lo = in.get(); lo != EOF; lo = in.get()) {
-        int hi = in.get();
-        c.mWords.push_back((UI16)(lo | (hi << 8)));
-    }
-    return c;
-}
-
-// The words after the header and the script name (t.zuc: 15 words), without
-// the three end words.
-std::vector<UI16> Body(const SCompiled &c)
-{
-    if (c.mWords.size() < 18) {
-        return {};
-    }
-    return std::vector<UI16>(c.mWords.begin() + 15, c.mWords.end() - 3);
-}
-
-// The code of the framed error report; 0 when there is none.
-unsigned ErrorCode(const SCompiled &c)
-{
-    size_t n = c.mOut.find("Compile Error: (0x");
-    unsigned nCode = 0;
-    if (n == std::string::npos || std::sscanf(c.mOut.c_str() + n + 18, "%4x", &nCode) != 1) {
-        return 0;
-    }
-    return nCode;
-}
-
-std::string Hex(const std::vector<UI16> &words)
-{
-    std::string s;
-    char aBuf[8];
-    for (UI16 w : words) {
-        std::snprintf(aBuf, sizeof(aBuf), "%04X ", w);
-        s += aBuf;
-    }
-    return s;
-}
+using namespace compiledsource;
 
 // Positions in the comments are word positions in t.zuc; "DIM x" stands at
 // 16, the SELECT's JMPNEVER at 23.
