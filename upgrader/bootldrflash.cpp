@@ -198,6 +198,9 @@ UI16 TBootLdrAtmel91::WritePackets(TBankInfo &bank, const UI8 *pData, UI32 nOffs
     const UI32 M = MaxPacket;
     if (M < 2)
         return MALLOC_FAIL;
+    // Nothing to send; an odd offset would otherwise copy length - 1 bytes.
+    if (nLength == 0)
+        return 0;
     UI32 nLeft = nLength;
     UI32 nLast = 0;
     UI32 p = 0;

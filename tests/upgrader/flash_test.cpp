@@ -135,6 +135,8 @@ TEST_F(FlashTest, WritePacketsAndNeighbourReads)
         { 0x20, 128, "w80020/128 d128 v80020/128" },
         { 0x20, 130, "w80020/128 d128 w800a0/2 d2 v80020/130" },
         { 0x20, 131, "w80020/128 d128 w800a0/2 d2 r800a2/2 d2 v80020/131" },
+        { 0x20, 0, "v80020/0" },
+        { 0x21, 0, "v80021/0" },
     };
     OpenBank(1, 0x20000, { { 32, 0x1000 } });
     for (const Case &c : aCases)
