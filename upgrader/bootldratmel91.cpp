@@ -185,33 +185,7 @@ void TBootLdrAtmel91::FlushAll()
 
 void TBootLdrAtmel91::OnRxData(UI32 nCount)
 {
-    if (!Port)
-        return;
-    while (nCount > 0)
-    {
-        UI32 nRoom = BOOTLDR_BUFFER_SIZE - RxCount;
-        UI32 nChunk = nCount < BOOTLDR_BUFFER_SIZE ? nCount : BOOTLDR_BUFFER_SIZE;
-        if (nRoom == 0)
-        {
-            // Nothing awaited is this long: read and drop, so the port does
-            // not keep announcing the same bytes.
-            static UI8 aDrop[BOOTLDR_BUFFER_SIZE];
-            Port->GetBlock(aDrop, (int)nChunk);
-        }
-        else
-        {
-            if (nChunk > nRoom)
-                nChunk = nRoom;
-            int nGot = Port->GetBlock(RxBuffer + RxCount, (int)nChunk);
-            if (nGot <= 0)
-                return;
-            if ((UI32)nGot > nChunk)
-                nGot = (int)nChunk;
-            RxCount += (UI32)nGot;
-            nChunk = (UI32)nGot;
-        }
-        nCount -= nChunk;
-    }
+    SerialReceiveInto(Port, RxBuffer, BOOTLDR_BUFFER_SIZE, &RxCount, nCount);
 }
 
 // ---------------------------------------------------------------- time

@@ -125,6 +125,40 @@ TSerialPortBase *NewSerialPortTarget(TSerialOnRxData *pRxHandler)
     return gpOps->NewSerialPort(pRxHandler);
 }
 
+void SerialReceiveInto(TSerialPortBase *pPort, UI8 *pBuffer, UI32 nSize, UI32 *pnCount, UI32 nAvail)
+{
+    if (!pPort)
+        return;
+    while (nAvail > 0)
+    {
+        UI32 nRoom = *pnCount < nSize ? nSize - *pnCount : 0;
+        UI32 nChunk = nAvail;
+        UI8 *pDest;
+        if (nRoom == 0)
+        {
+            // Nothing awaited is this long.
+            static UI8 aDrop[1024];
+            pDest = aDrop;
+            if (nChunk > sizeof aDrop)
+                nChunk = sizeof aDrop;
+        }
+        else
+        {
+            pDest = pBuffer + *pnCount;
+            if (nChunk > nRoom)
+                nChunk = nRoom;
+        }
+        int nGot = pPort->GetBlock(pDest, (int)nChunk);
+        if (nGot <= 0)
+            return;
+        if ((UI32)nGot < nChunk)
+            nChunk = (UI32)nGot;
+        if (nRoom != 0)
+            *pnCount += nChunk;
+        nAvail -= nChunk;
+    }
+}
+
 UI32 ElapsedTicks(UI32 nStart, UI32 nNow)
 {
     // After a wrap the counter's own rule counts one less.

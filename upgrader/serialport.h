@@ -67,4 +67,10 @@ protected:
 // TPlatformOps::NewSerialPort, so tests hand out their own port here.
 TSerialPortBase *NewSerialPortTarget(TSerialOnRxData *pRxHandler);
 
+// Reads the nAvail announced bytes of the port into pBuffer after the
+// *pnCount bytes already there, never past nSize; bytes that do not fit are
+// read and dropped, so that the port does not announce them again. What a
+// receive handler does with an OnRxData announcement.
+void SerialReceiveInto(TSerialPortBase *pPort, UI8 *pBuffer, UI32 nSize, UI32 *pnCount, UI32 nAvail);
+
 #endif

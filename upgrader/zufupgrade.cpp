@@ -134,29 +134,7 @@ TTestBase::~TTestBase()
 
 void TTestBase::OnRxData(UI32 nCount)
 {
-    if (!Port)
-        return;
-    while (nCount > 0)
-    {
-        UI32 nChunk = nCount < BUFFER_SIZE ? nCount : BUFFER_SIZE;
-        UI32 nRoom = BUFFER_SIZE - RxCount;
-        if (nRoom == 0)
-        {
-            static UI8 aDrop[BUFFER_SIZE];
-            Port->GetBlock(aDrop, (int)nChunk);
-        }
-        else
-        {
-            if (nChunk > nRoom)
-                nChunk = nRoom;
-            int nGot = Port->GetBlock(RxBuffer + RxCount, (int)nChunk);
-            if (nGot <= 0)
-                return;
-            nChunk = (UI32)nGot < nChunk ? (UI32)nGot : nChunk;
-            RxCount += nChunk;
-        }
-        nCount -= nChunk;
-    }
+    SerialReceiveInto(Port, RxBuffer, BUFFER_SIZE, &RxCount, nCount);
 }
 
 UI16 RunPostUpgradeTest()
