@@ -9,7 +9,6 @@
 namespace {
 const char kSuccess[] = "UPGRADE SUCCESS. Please power cycle the module once for normal use.";
 const char kEnterFail[] = "Module failed to enter program flash mode";
-const char kOtherApp[] = "Close the other application, (which could be Activesync, Hotsync or some other synchronisation application) and try again.";
 } // namespace
 
 const SUiMessage gUiMessageTable[UIMSG_NUMOF] = {
