@@ -157,9 +157,9 @@ UI16 MscPubDeEscape(const UI8 *pSrc, UI16 nSrcLen, UI8 *pDst, UI16 *pDstLen)
     sOutBuf.mpBuf = pDst;
     sOutBuf.mLen = 0;
     sOutBuf.mMaxLen = *pDstLen;
-    UI16 nLen = nSrcLen;
-    UI16 nState = MscPubDeEscapeToSink(MscPrvOutBufSink, &sOutBuf, MSC_DEESC_STATE_PLAIN, pSrc, &nLen);
-    DEVASSERT(sOutBuf.mLen==nLen);
+    // The machine turns the source length into the count the sink took.
+    UI16 nState = MscPubDeEscapeToSink(MscPrvOutBufSink, &sOutBuf, MSC_DEESC_STATE_PLAIN, pSrc, &nSrcLen);
+    DEVASSERT(sOutBuf.mLen==nSrcLen);
     *pDstLen = sOutBuf.mLen;
     return nState == MSC_DEESC_STATE_PLAIN ? SUCCESS : MSC_INVALID_STRING;
 }

@@ -283,8 +283,9 @@ UI16 FsaPubWriteErased(SFsaFILE *psFsaFILE, UI16 nCount, UI16 nItemSize)
         }
         nLeft -= nChunk;
     }
-    DEVASSERT(nBytesWritten / nItemSize < 0x10000);
-    return (UI16)(nBytesWritten / nItemSize);
+    nBytesWritten /= nItemSize;  // now whole items
+    DEVASSERT(nBytesWritten < 0x10000);
+    return (UI16)nBytesWritten;
 }
 
 bool FsaPubSeek(SFsaFILE *psFsaFILE, I32 nOffset)
