@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -408,4 +409,40 @@ TEST_F(Fsa, LimitsHooksAndMediumCheck)
     });
     EXPECT_EQ(r.mStatus, 1);
     EXPECT_NE(r.mOut.find("Code to be written in FsaPubOpen()"), std::string::npos) << r.mOut;
+}
+
+// Programming errors end the program with the store's own report texts.
+TEST_F(Fsa, ProgrammingErrorsReport)
+{
+    std::string sPath = Path("r.bin");
+    Spit(sPath, "0123");
+    struct {
+        std::function<void()> body;
+        const char *pReport;
+    } aCases[] = {
+        {[] { FsaPubSeek(nullptr, 0); }, "\nDEVASSERT>psFsaFILE\nFile: "},
+        {[] {
+             SRbfRINGBUF sOld = View("a"), sNew = View("b");
+             FsaPubRenameFile(1, &sOld, &sNew);
+         },
+         "\nDEVFAIL>\"Routine FsaPubRenameFile() has not bee regression tested\"\nFile: "},
+        {[&] {
+             UI16 nResult;
+             SRbfRINGBUF sName = View(sPath.c_str());
+             SFsaFILE *p = FsaPubOpen(2, &sName, FSA_OPENMODE_READ, 0, &nResult);
+             UI32 nSize;
+             FsaPubMapToPhysicalAddress(p, 0, &nSize);
+         },
+         "\nDEVFAIL>\"Code to be written for FsaPubMapToPhysicalAddress()\"\nFile: "},
+        {[] {
+             FsaPubMutexTake();
+             FsaPubMutexTake();
+         },
+         "\nDEVASSERT>gnMutex>0\nFile: "},
+    };
+    for (auto &c : aCases) {
+        SChildResult r = RunChild(c.body);
+        EXPECT_EQ(r.mStatus, 1) << c.pReport;
+        EXPECT_EQ(r.mOut.rfind(c.pReport, 0), 0u) << r.mOut;
+    }
 }

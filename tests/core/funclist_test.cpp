@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "childprocess.h"
 #include "mscfunclist.h"
 #include "resultcodes.h"
 
@@ -92,4 +94,40 @@ TEST_F(FuncList, DestroyClearsOwnerAndIgnoresNull)
     EXPECT_EQ(mpList, nullptr);
     MscPubFuncListDestroy(&mpList);
     MscPubFuncListDestroy(nullptr);
+}
+
+TEST(FuncArray, ContractBreachesReportTheirCondition)
+{
+    struct {
+        std::function<void()> body;
+        const char *pCondition;
+    } aCases[] = {
+        {[] {
+             SMscFUNCARRAY s = {0, 0, nullptr, nullptr};
+             MscPrvFuncArrayInit(&s, 2);
+             MscPrvFuncArrayInit(&s, 2);
+         },
+         "pFuncArray->mpFunc==((void*) 0)"},
+        {[] {
+             SMscFUNCARRAY s = {0, 0, nullptr, nullptr};
+             MscPrvFuncArrayInit(&s, 1000);
+         },
+         "nNumofItems<1000"},
+        {[] {
+             SMscFUNCARRAY s = {0, 0, nullptr, nullptr};
+             MscPrvFuncArrayGrow(&s);
+         },
+         "pFuncArr->mpFunc"},
+        {[] {
+             SMscFUNCARRAY s = {0, 0, nullptr, nullptr};
+             MscPrvFuncArrayInit(&s, 2);
+             MscPrvFuncArrayGrow(&s);  // nothing used yet
+         },
+         "pFuncArr->mListUsed"},
+    };
+    for (auto &c : aCases) {
+        SChildResult r = RunChild(c.body);
+        EXPECT_EQ(r.mStatus, 1) << c.pCondition;
+        EXPECT_EQ(r.mOut.rfind(std::string("\nDEVASSERT>") + c.pCondition + "\nFile: ", 0), 0u) << r.mOut;
+    }
 }

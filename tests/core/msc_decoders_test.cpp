@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "childprocess.h"
 #include "mscdecoders.h"
 #include "resultcodes.h"
 
@@ -116,7 +117,9 @@ TEST(MscDecoders, HexToSink)
     EXPECT_EQ(MscPubHexDigitValue('f'), 15);
     EXPECT_EQ(MscPubHexDigitValue('A'), 10);
     EXPECT_EQ(MscPubHexDigitValue('9'), 9);
-    EXPECT_EXIT(MscPubHexDigitValue('g'), testing::ExitedWithCode(1), "");
+    SChildResult r = RunChild([] { MscPubHexDigitValue('g'); });
+    EXPECT_EQ(r.mStatus, 1);
+    EXPECT_EQ(r.mOut.rfind("\nDEVASSERT>isxdigit((ch))\nFile: ", 0), 0u) << r.mOut;
 }
 
 TEST(MscDecoders, DeEscapeIntoBuffer)

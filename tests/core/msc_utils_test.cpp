@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "childprocess.h"
 #include "mscutils.h"
 #include "resultcodes.h"
 #include "tkndigits.h"
@@ -81,8 +83,19 @@ TEST(MscUtils, Formatting)
     EXPECT_STREQ(MscPubFormatDec2(7, baBuf), "07");
     EXPECT_STREQ(MscPubFormatDec2(99, baBuf), "99");
     EXPECT_STREQ(MscPubFormatHex2(0xE9, baBuf), "E9");
-    EXPECT_EXIT(MscPubFormatDec2(100, baBuf), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(MscPubFormatHex2(256, baBuf), testing::ExitedWithCode(1), "");
+    struct {
+        std::function<void()> body;
+        const char *pReport;
+    } aBreaches[] = {
+        {[&] { MscPubFormatDec2(100, baBuf); }, "\nDEVASSERT>nBinVal<=99\nFile: "},
+        {[&] { MscPubFormatHex2(256, baBuf); }, "\nDEVASSERT>nBinVal<=255\nFile: "},
+        {[] { MscPubIndexOfByte(B("a"), 0x8000, 'b'); }, "\nDEVASSERT>nBufLen<=0x7FFF\nFile: "},
+    };
+    for (auto &c : aBreaches) {
+        SChildResult r = RunChild(c.body);
+        EXPECT_EQ(r.mStatus, 1) << c.pReport;
+        EXPECT_EQ(r.mOut.rfind(c.pReport, 0), 0u) << r.mOut;
+    }
     char baHex[7] = "......";
     MscPubBytesToHex(B("\x01\xAB\xff"), 3, baHex);
     EXPECT_STREQ(baHex, "01ABFF");

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "childprocess.h"
 #include "rbfpublic.h"
 
 // A view of two segments over the given texts.
@@ -41,7 +43,11 @@ TEST(RbfView, BrokenInvariantIsReported)
     SRbfRINGBUF sView;
     RbfPubClear(&sView);
     RbfPubSegmentInit(&sView.mBuffer[1], "x", 1);
-    EXPECT_EXIT(RbfPubGetDataLen(&sView), testing::ExitedWithCode(1), "");
+    SChildResult r = RunChild([&] { RbfPubGetDataLen(&sView); });
+    EXPECT_EQ(r.mStatus, 1);
+    EXPECT_EQ(r.mOut.rfind("\nDEVASSERT>!((pRingBuf->mBuffer[1].mnLen!=0)&&(pRingBuf->mBuffer[0].mnLen==0))\nFile: ", 0),
+              0u)
+        << r.mOut;
 }
 
 TEST(RbfView, CompareWithCString)
@@ -162,4 +168,41 @@ TEST(RbfView, NameHash)
     SRbfRINGBUF sSplit = MakeView("A", "bC");
     EXPECT_EQ(RbfPubCrc16(0xFFFF, &sLower), 0x2F9F);
     EXPECT_EQ(RbfPubCrc16(0xFFFF, &sSplit), 0x2F9F);
+}
+
+// Contract breaches end the program with the condition as written.
+TEST(RbfView, ContractBreachesReportTheirCondition)
+{
+    struct {
+        std::function<void()> body;
+        const char *pCondition;
+    } aCases[] = {
+        {[] {
+             SRbfRINGBUF s = MakeView("ab");
+             RbfPubGetByte(&s, 2);
+         },
+         "nIndex < RbfPubGetDataLen(pRingBuf)"},
+        {[] {
+             SRbfRINGBUF s;
+             RbfPubInitFromBuf(&s, nullptr, 3);
+         },
+         "nLen==0"},
+        {[] {
+             SRbfRINGBUF s = MakeView("ab");
+             char c;
+             RbfPubCopyToLinear(&s, &c, 1);
+         },
+         "nLinearBufLen>1"},
+        {[] {
+             SRbfRINGBUF s = MakeView("ab");
+             RbfPubSegmentInit(&s.mBuffer[1], nullptr, 1);
+             RbfPubIsCharAt(&s, 2, 'x', true);
+         },
+         "pRingBuf->mBuffer[1].u.mpuData"},
+    };
+    for (auto &c : aCases) {
+        SChildResult r = RunChild(c.body);
+        EXPECT_EQ(r.mStatus, 1) << c.pCondition;
+        EXPECT_EQ(r.mOut.rfind(std::string("\nDEVASSERT>") + c.pCondition + "\nFile: ", 0), 0u) << r.mOut;
+    }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "childprocess.h"
 #include "rbfpublic.h"
 #include "resultcodes.h"
 
@@ -182,4 +184,35 @@ TEST_F(WrapBuf, OverwriteOnEmptyItemBufferDropsNothing)
     ASSERT_EQ(RbfPubWrapBufferAllocItems(&mBuf, 0), SUCCESS);
     EXPECT_EQ(RbfPubWrapBufferPutItemOverwrite(&mBuf, 5), RBF_WRAP_BUF_FULL);
     EXPECT_TRUE(RbfPubWrapBufferIsEmpty(&mBuf));
+}
+
+TEST(WrapBufReports, ContractBreachesReportTheirCondition)
+{
+    struct {
+        std::function<void()> body;
+        const char *pCondition;
+    } aCases[] = {
+        {[] {
+             UI8 baStore[4];
+             SRbfWRAPBUF s;
+             RbfPubWrapBufferInitStatic(&s, baStore, 4);
+             RbfPubWrapBufferWriteAll((const UI8 *)"abcd", 4, &s);
+         },
+         "RbfPubWrapBufferFreeSpace(pWrapBuffer)>=nBytes"},
+        {[] { RbfPubWrapBufferWrite(nullptr, (const UI8 *)"a", 1); }, "pWrapBuffer"},
+        {[] { RbfPubWrapBufferPut((const UI8 *)"a", 1, nullptr); }, "pWrapBuf"},
+        {[] { RbfPubWrapBufferUsedItems(nullptr); }, "pWrapBuf"},
+        {[] { RbfPubWrapBufferGetItem(nullptr, nullptr); }, "pWrapBuffer"},
+        {[] {
+             SRbfWRAPBUF s;
+             RbfPubWrapBufferZero(&s);
+             RbfPubWrapBufferFindLine(&s, '\n', nullptr);
+         },
+         "pRingBuf"},
+    };
+    for (auto &c : aCases) {
+        SChildResult r = RunChild(c.body);
+        EXPECT_EQ(r.mStatus, 1) << c.pCondition;
+        EXPECT_EQ(r.mOut.rfind(std::string("\nDEVASSERT>") + c.pCondition + "\nFile: ", 0), 0u) << r.mOut;
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "childprocess.h"
 #include "resultcodes.h"
 #include "zugpublic.h"
 
@@ -52,7 +53,9 @@ TEST(Zug, SwapWordsAndSumCounts)
 TEST(Zug, SumCountsOverflowIsReported)
 {
     SZugCOUNTWORDS aRecs[2] = {{0x8000, nullptr}, {0x8000, nullptr}};
-    EXPECT_EXIT(ZugPubSumCounts(aRecs, 2), testing::ExitedWithCode(1), "");
+    SChildResult r = RunChild([&] { ZugPubSumCounts(aRecs, 2); });
+    EXPECT_EQ(r.mStatus, 1);
+    EXPECT_EQ(r.mOut.rfind("\nDEVASSERT>nCount<0x10000\nFile: ", 0), 0u) << r.mOut;
 }
 
 TEST(Zug, ResultCodeTextFallsBackToCoreNames)
