@@ -183,20 +183,15 @@ bool ListPcodeInstruction(FILE *pFile, UI16 nWord, UI32 *pnAddress)
 
 UI16 ListCompiledFile(const char *pFileName)
 {
-    if (pFileName == nullptr) {
-        printf("\n[ERROR] Compiled Script file not specifid\n\n");
-        return TOK_INVALID_FILENAME;
-    }
-    FILE *pFile = fopen(pFileName, "rb");
+    UI16 nResult = SUCCESS;
+    FILE *pFile = OpenCompiledFile(pFileName, &nResult);
     if (pFile == nullptr) {
-        printf("\n[ERROR] Compiled Script file <%s> failed to open\n\n", pFileName);
-        return TOK_FILE_OPEN_ERROR;
+        return nResult;
     }
     printf("%s\n", LIST_STARS);
     printf("Compiled file <%s> ...\n", pFileName);
     printf("%s\n", LIST_STARS);
 
-    UI16 nResult = SUCCESS;
     UI32 nAddress = 0;
     UI16 nWord = 0;
     while (ReadWord(pFile, &nWord)) {
@@ -213,8 +208,7 @@ UI16 ListCompiledFile(const char *pFileName)
     printf("File size <%lu> bytes\n", 2UL * (unsigned long)nAddress);
     printf("%s\n\n", LIST_STARS);
     if (fReadFault && nResult == SUCCESS) {
-        printf("\n[ERROR] Compiled Script file <%s> could not be read whole\n\n", pFileName);
-        nResult = TKS_FILE_READ_ERROR;
+        nResult = ReportCompiledFileReadFault(pFileName);
     }
     return nResult;
 }

@@ -29,6 +29,14 @@ bool AnnotatePcodeField(FILE *pOut, UI16 nWord, UI16 nValue, UI16 nIndex);
 const char *MemSpaceName(UI16 nSpace);
 const char *VarTypeName(UI16 nType);
 
+// Opens a compiled file for binary reading. Without a name, or when it
+// does not open, prints the error line and gives null with
+// TOK_INVALID_FILENAME or TOK_FILE_OPEN_ERROR in *pnResult.
+FILE *OpenCompiledFile(const char *pFileName, UI16 *pnResult);
+
+// Prints that a compiled file could not be read whole; TKS_FILE_READ_ERROR.
+UI16 ReportCompiledFileReadFault(const char *pFileName);
+
 // Keyword of a built-in routine for a BUILTSUB0/1 or BUILTFNC0/1 opcode and
 // its routine number in that bank; "UNKNOWN" when there is none.
 const char *BuiltinRoutineName(UI16 nOpcode, UI16 nNumber);

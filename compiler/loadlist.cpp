@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "listing.h"
 #include "loadlist.h"
 #include "resultcodes.h"
 #include "zugpublic.h"
@@ -47,14 +48,10 @@ void PrintWriteLine(const UI8 *pData, size_t nCount, char *pText, size_t nTextSi
 
 UI16 WriteLoadList(const char *pFileName, I32 nBytesPerLine, const char *pLoadName)
 {
-    if (pFileName == nullptr) {
-        printf("\n[ERROR] Compiled Script file not specifid\n\n");
-        return TOK_INVALID_FILENAME;
-    }
-    FILE *pFile = fopen(pFileName, "rb");
+    UI16 nOpenResult = SUCCESS;
+    FILE *pFile = OpenCompiledFile(pFileName, &nOpenResult);
     if (pFile == nullptr) {
-        printf("\n[ERROR] Compiled Script file <%s> failed to open\n\n", pFileName);
-        return TOK_FILE_OPEN_ERROR;
+        return nOpenResult;
     }
     if (nBytesPerLine < LOADLIST_BYTES_MIN) {
         nBytesPerLine = LOADLIST_BYTES_MIN;
@@ -106,8 +103,7 @@ UI16 WriteLoadList(const char *pFileName, I32 nBytesPerLine, const char *pLoadNa
     // A script cut short must not read as a complete one: no AT+FCL and
     // no footer, and a failure code.
     if (fReadFault) {
-        printf("\n[ERROR] Compiled Script file <%s> could not be read whole\n\n", pFileName);
-        return TKS_FILE_READ_ERROR;
+        return ReportCompiledFileReadFault(pFileName);
     }
     if (fNamed) {
         printf("AT+FCL\r\n");
