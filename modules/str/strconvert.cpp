@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstring>
 
 #include "mscpublic.h"
@@ -40,47 +39,52 @@ bool HasNextBlock(const SStrSTRING *pString)
     return sMap.mBlockSize != 0;
 }
 
+// Starts a hex conversion. True when it is over already, with its result
+// in *pnResult: an empty source empties the destination, and a further
+// block cannot be converted. Otherwise the source's text is in pCopy.
+bool StartHexConversion(SStrSTRING *pDestString, const SStrSTRING *pSrcString, UI8 *pCopy, UI16 *pnLen,
+                        UI16 *pnResult)
+{
+    DEVASSERT(pDestString);
+    DEVASSERT(pSrcString);
+    *pnResult = SUCCESS;
+    if (pSrcString->mStrLen == 0) {
+        MakeEmpty(pDestString);
+        return true;
+    }
+    *pnLen = TakeText(pSrcString, pCopy);
+    if (HasNextBlock(pSrcString)) {
+        *pnResult = CODE_TOBE_WRITTEN;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 UI16 StrPubToHex(SStrSTRING *pDestString, const SStrSTRING *pSrcString)
 {
-    DEVASSERT(pDestString);
-    DEVASSERT(pSrcString);
-    if (pSrcString->mStrLen == 0) {
-        MakeEmpty(pDestString);
-        return SUCCESS;
-    }
     UI8 baSrc[STR_MAX_SIZE];
-    UI16 nLen = TakeText(pSrcString, baSrc);
-    if (HasNextBlock(pSrcString)) {
-        return CODE_TOBE_WRITTEN;
+    UI16 nLen = 0;
+    UI16 nResult = SUCCESS;
+    if (StartHexConversion(pDestString, pSrcString, baSrc, &nLen, &nResult)) {
+        return nResult;
     }
-    UI16 nResult = StrPubSetFilled(pDestString, '0', (UI16)(2 * nLen));
+    nResult = StrPubSetFilled(pDestString, '0', (UI16)(2 * nLen));
     if (nResult != SUCCESS) {
         return nResult;
     }
-    char *pText = (char *)StrPrvText(pDestString->mpSStrData);
-    for (UI16 i = 0; i < nLen; ++i) {
-        char aHex[3];
-        snprintf(aHex, sizeof(aHex), "%02X", baSrc[i]);
-        pText[2 * i] = aHex[0];
-        pText[2 * i + 1] = aHex[1];
-    }
+    MscPubBytesToHex(baSrc, nLen, (char *)StrPrvText(pDestString->mpSStrData));
     return SUCCESS;
 }
 
 UI16 StrPubFromHex(SStrSTRING *pDestString, const SStrSTRING *pSrcString)
 {
-    DEVASSERT(pDestString);
-    DEVASSERT(pSrcString);
-    if (pSrcString->mStrLen == 0) {
-        MakeEmpty(pDestString);
-        return SUCCESS;
-    }
     UI8 baSrc[STR_MAX_SIZE];
-    UI16 nLen = TakeText(pSrcString, baSrc);
-    if (HasNextBlock(pSrcString)) {
-        return CODE_TOBE_WRITTEN;
+    UI16 nLen = 0;
+    UI16 nResult = SUCCESS;
+    if (StartHexConversion(pDestString, pSrcString, baSrc, &nLen, &nResult)) {
+        return nResult;
     }
     // Decoding stops at the first byte that is not a hex digit.
     UI16 nDigits = 0;
@@ -91,7 +95,7 @@ UI16 StrPubFromHex(SStrSTRING *pDestString, const SStrSTRING *pSrcString)
     SMscOUTBUF sOutBuf = {baOut, 0, (UI16)sizeof(baOut)};
     UI16 nInLen = nDigits;
     (void)MscPubHexToSink(MscPrvOutBufSink, &sOutBuf, MSC_HEX_STATE_EVEN, baSrc, &nInLen);
-    UI16 nResult = StrPubSetFilled(pDestString, 0, sOutBuf.mLen);
+    nResult = StrPubSetFilled(pDestString, 0, sOutBuf.mLen);
     if (nResult != SUCCESS) {
         return nResult;
     }
