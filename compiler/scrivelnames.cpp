@@ -54,8 +54,9 @@ void SplitPath(const char *pPath, SPathParts &parts)
 bool BuildCopyFileName(char *pName, size_t nSize)
 {
     size_t nFolderLen = strlen(gaCopyFolder);
-    // No doubled separator after a folder that already ends in one.
-    const char *pSeparator = (nFolderLen > 0 && gaCopyFolder[nFolderLen - 1] == '/') ? "" : "/";
+    // No doubled separator after a folder that already ends in one, and an
+    // empty folder is the current one, not the root.
+    const char *pSeparator = (nFolderLen == 0 || gaCopyFolder[nFolderLen - 1] == '/') ? "" : "/";
     int n = snprintf(pName, nSize, "%s%sScriv", gaCopyFolder, pSeparator);
     if (n < 0 || (size_t)n >= nSize) {
         return false;

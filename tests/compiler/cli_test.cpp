@@ -195,6 +195,12 @@ TEST(ScrivelCli, CopyFolderIsRelativeToTheSource)
     EXPECT_EQ(r.mOut, kBanner + "\nFile <out/" + kCopyName + "> has been created\n");
     EXPECT_EQ(r.mStatus, 0);
     EXPECT_EQ(ReadFile(dir.File("src/out/" + kCopyName)), ReadFile(SCRIVEL_EXE));
+
+    // An empty folder is the source's own, never the root.
+    r = RunScrivel(dir, {"src/a.qrl", "/f", "", "/copy"});
+    EXPECT_EQ(r.mOut, kBanner + "\nFile <" + kCopyName + "> has been created\n");
+    EXPECT_EQ(r.mStatus, 0);
+    EXPECT_EQ(ReadFile(dir.File("src/" + kCopyName)), ReadFile(SCRIVEL_EXE));
 }
 
 TEST(ScrivelCli, CopyIntoAMissingFolderFails)
