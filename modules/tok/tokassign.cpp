@@ -72,13 +72,13 @@ UI16 TokPrcAssignArrayElement(STokCONTEXT *psContext, STokVARDEF *pVarDef, bool 
         return rc;
     }
 
-    const UI16 nPos = TokExtGetPosition(pLE);
+    bool fConst = false;
     I32 nIndex = 0;
-    rc = TokExpGetConstExpr(psContext, &nIndex);
-    if (rc == SUCCESS) {
-        if (nIndex < 0 || nIndex >= (I32)pVarDef->mArrayLength) {
-            return TOK_ARRINDEX_OUTOF_RANGE;
-        }
+    rc = TokExpCompileIndex(psContext, pVarDef->mArrayLength, fAllowComputedIndex, &fConst, &nIndex);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (fConst) {
         pVarDef->mAddress = (UI16)(pVarDef->mAddress + (UI32)nIndex * ZulPubSizeOfInBaseItems(pVarDef->mVarType));
         if (pVarDef->mVarType < ZULTYPE_COMPLEX_TYPE) {
             rc = TokPcwWritePopVar(psContext, pVarDef);
@@ -86,18 +86,6 @@ UI16 TokPrcAssignArrayElement(STokCONTEXT *psContext, STokVARDEF *pVarDef, bool 
             rc = TokPcwWritePopComplex(psContext, pVarDef);
         }
     } else {
-        rc = TokExpRestorePosition(pLE, nPos);
-        if (RESULT_IS_FAIL(rc)) {
-            return rc;
-        }
-        if (!fAllowComputedIndex) {
-            return TOK_VARINDEX_NOT_ALLOWED;
-        }
-        UI16 nIndexType = ZULTYPE_SLONG;
-        rc = TokExpCompileExpression(psContext, &nIndexType);
-        if (RESULT_IS_FAIL(rc)) {
-            return rc;
-        }
         rc = TokPcwWritePopArr(psContext, pVarDef);
     }
     if (RESULT_IS_FAIL(rc)) {
@@ -111,12 +99,9 @@ UI16 TokPrcAssignArrayElement(STokCONTEXT *psContext, STokVARDEF *pVarDef, bool 
     }
     const UI16 nLabelE = (UI16)(nLabelX + 2);
 
-    rc = TknPubGetNextToken(pLE);
+    rc = TokExpExpectCloseIndex(pLE);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
-    }
-    if (pLE->mnTokenLen == 0 || !TksPubIsCloseBracket(&pLE->msToken)) {
-        return TOK_MISSING_CLOSING_SQUARE_BRACKET;
     }
     rc = TokPubExpectChar(pLE, '=', TOK_MISSING_EQUAL);
     if (RESULT_IS_FAIL(rc)) {

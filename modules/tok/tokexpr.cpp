@@ -284,47 +284,67 @@ static UI16 TokExpTakeOperandType(STokEXPREVALINFO *pInfo, bool *pfTypeOpen, UI1
     return SUCCESS;
 }
 
+UI16 TokExpCompileIndex(STokCONTEXT *psContext, UI16 nArrayLength, bool fAllowComputed, bool *pfConst,
+                        I32 *pnIndex)
+{
+    STknLINEEXTRACT *pLE = &psContext->msLineExtract;
+    *pfConst = false;
+    const UI16 nPos = TokExtGetPosition(pLE);
+    UI16 rc = TokExpGetConstExpr(psContext, pnIndex);
+    if (rc == SUCCESS) {
+        if (*pnIndex < 0 || *pnIndex >= (I32)nArrayLength) {
+            return TOK_ARRINDEX_OUTOF_RANGE;
+        }
+        *pfConst = true;
+        return SUCCESS;
+    }
+    rc = TokExpRestorePosition(pLE, nPos);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (!fAllowComputed) {
+        return TOK_VARINDEX_NOT_ALLOWED;
+    }
+    UI16 nIndexType = ZULTYPE_SLONG;
+    return TokExpCompileExpression(psContext, &nIndexType);
+}
+
+UI16 TokExpExpectCloseIndex(STknLINEEXTRACT *pLE)
+{
+    UI16 rc = TknPubGetNextToken(pLE);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (pLE->mnTokenLen == 0 || !TksPubIsCloseBracket(&pLE->msToken)) {
+        return TOK_MISSING_CLOSING_SQUARE_BRACKET;
+    }
+    return SUCCESS;
+}
+
 // An element of an integer array: a constant index pushes the element
 // itself, any other index is computed and the array push takes it.
 static UI16 TokExpPushElement(STokCONTEXT *psContext, STokEXPREVALINFO *pInfo)
 {
-    STknLINEEXTRACT *pLE = &psContext->msLineExtract;
     STokVARDEF sVar = pInfo->uData.msVarDef;
     if (sVar.mArrayLength < 2) {
         return TOK_VARIABLE_NOT_AN_ARRAY;
     }
-    const UI16 nPos = TokExtGetPosition(pLE);
+    bool fConst = false;
     I32 nIndex = 0;
-    UI16 rc = TokExpGetConstExpr(psContext, &nIndex);
-    if (rc == SUCCESS) {
-        if (nIndex < 0 || nIndex >= (I32)sVar.mArrayLength) {
-            return TOK_ARRINDEX_OUTOF_RANGE;
-        }
+    UI16 rc = TokExpCompileIndex(psContext, sVar.mArrayLength, true, &fConst, &nIndex);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (fConst) {
         sVar.mAddress = (UI16)(sVar.mAddress + (UI32)nIndex * ZulPubSizeOfInUI16(pInfo->meVarType));
         rc = TokPcwWritePushVar(psContext, &sVar);
     } else {
-        rc = TokExpRestorePosition(pLE, nPos);
-        if (RESULT_IS_FAIL(rc)) {
-            return rc;
-        }
-        UI16 nIndexType = ZULTYPE_SLONG;
-        rc = TokExpCompileExpression(psContext, &nIndexType);
-        if (RESULT_IS_FAIL(rc)) {
-            return rc;
-        }
         rc = TokPcwWritePushArr(psContext, &sVar);
     }
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    rc = TknPubGetNextToken(pLE);
-    if (RESULT_IS_FAIL(rc)) {
-        return rc;
-    }
-    if (!TksPubIsCloseBracket(&pLE->msToken)) {
-        return TOK_MISSING_CLOSING_SQUARE_BRACKET;
-    }
-    return SUCCESS;
+    return TokExpExpectCloseIndex(&psContext->msLineExtract);
 }
 
 // Step of the loop for a variable found into uData.msVarDef.

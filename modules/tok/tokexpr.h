@@ -66,6 +66,17 @@ UI16 TokExpOperatorToPcode(I16 nOperatorId);
 UI16 TokExpRestorePosition(STknLINEEXTRACT *pLineExtract, UI16 nPos);
 bool TokExpIsNameToken(const SRbfRINGBUF *pToken);
 
+// The index of an array after its "[" or "(". A constant index is tried
+// first (nothing is written) and must lie within the array: *pfConst is set
+// and *pnIndex holds it. Otherwise the scan goes back and the index is
+// compiled as an SLONG expression, or refused with TOK_VARINDEX_NOT_ALLOWED
+// when a computed index is not allowed. The caller writes its instruction,
+// then takes the closing bracket with TokExpExpectCloseIndex.
+UI16 TokExpCompileIndex(STokCONTEXT *psContext, UI16 nArrayLength, bool fAllowComputed, bool *pfConst,
+                        I32 *pnIndex);
+// "]" or ")" after an index, in any pairing with its opening bracket.
+UI16 TokExpExpectCloseIndex(STknLINEEXTRACT *pLineExtract);
+
 // Folds an operator over constants in 32-bit wrap-around arithmetic (the
 // right operand is ignored for the unary ids 0..3). Only a division or
 // remainder by 0 fails (TOK_DIVIDE_BY_0_IN_CONST_EXPR).

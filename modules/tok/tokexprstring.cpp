@@ -14,37 +14,22 @@
 #include "resultcodes.h"
 
 // The index of an array reference after its "[" or "(": a constant index is
-// checked and pushed, any other is computed; then "]" or ")".
+// pushed as such, any other is computed; then "]" or ")".
 static UI16 TokExpCompileRefIndex(STokCONTEXT *psContext, const STokVARDEF *pVarDef)
 {
-    STknLINEEXTRACT *pLE = &psContext->msLineExtract;
-    const UI16 nPos = TokExtGetPosition(pLE);
+    bool fConst = false;
     I32 nIndex = 0;
-    UI16 rc = TokExpGetConstExpr(psContext, &nIndex);
-    if (rc == SUCCESS) {
-        if (nIndex < 0 || nIndex >= (I32)pVarDef->mArrayLength) {
-            return TOK_ARRINDEX_OUTOF_RANGE;
-        }
+    UI16 rc = TokExpCompileIndex(psContext, pVarDef->mArrayLength, true, &fConst, &nIndex);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (fConst) {
         rc = TokPcwWritePushImm(psContext, ZULTYPE_SLONG, (UI32)nIndex);
-    } else {
-        rc = TokExpRestorePosition(pLE, nPos);
         if (RESULT_IS_FAIL(rc)) {
             return rc;
         }
-        UI16 nType = ZULTYPE_SLONG;
-        rc = TokExpCompileExpression(psContext, &nType);
     }
-    if (RESULT_IS_FAIL(rc)) {
-        return rc;
-    }
-    rc = TknPubGetNextToken(pLE);
-    if (RESULT_IS_FAIL(rc)) {
-        return rc;
-    }
-    if (!TksPubIsCloseBracket(&pLE->msToken)) {
-        return TOK_MISSING_CLOSING_SQUARE_BRACKET;
-    }
-    return SUCCESS;
+    return TokExpExpectCloseIndex(&psContext->msLineExtract);
 }
 
 // Peeks for "[" or "("; *pfIndexed tells whether one was consumed.
