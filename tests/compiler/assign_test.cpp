@@ -59,6 +59,19 @@ TEST(AssignCompile, ArrayElementRunsValueThenStoreThroughThreeJumps)
                       PushG(0), {0x20F8, (uint16_t)(s + 2)}}));
 }
 
+TEST(AssignCompile, ForLoopVariableMayBeAConstantElement)
+{
+    // The element arr[1] (address 4) is the loop variable throughout: in
+    // the start assignment, the test and the step.
+    uint16_t nBase = 0;
+    Words w = StatementWords(kPrelude, "FOR arr[1] = 1 TO 3 : NEXT", &nBase);
+    const uint16_t f = (uint16_t)(nBase + 1);
+    auto at = [f](int n) { return (uint16_t)(f + n); };
+    EXPECT_EQ(w, Cat({Stmt(), {0x40F1, at(25), at(35), at(38)}, {0x20F8, at(10)}, PopG(4), {0x20F8, at(15)}, Imm(1),
+                      {0x20F8, at(6)}, PushG(4), Imm(3), Op(192), {0x24AE, at(2)}, {0x20AF, at(3)}, PushG(4), Imm(1),
+                      Op(ADD), PopG(4), {0x20F8, at(15)}, Stmt(1), {0x20AF, at(1)}}));
+}
+
 TEST(AssignCompile, UserCalls)
 {
     SCompile full = Compile(kPrelude + kRoutines);

@@ -31,6 +31,9 @@ inline SCompiled Compile(const std::string &source, const std::vector<std::strin
     std::ifstream in(dir.File("t.zuc"), std::ios::binary);
     for (int lo = in.get(); lo != EOF; lo = in.get()) {
         int hi = in.get();
+        if (hi == EOF) {
+            break; // a lone last byte is no word
+        }
         c.mWords.push_back((UI16)(lo | (hi << 8)));
     }
     return c;

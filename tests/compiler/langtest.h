@@ -1,24 +1,18 @@
 #ifndef LANGTEST_H
 #define LANGTEST_H
 
-// Compiles small sources with the real Scrivel in a temporary folder and
-// gives back the exit status, the reported result code and the .zuc words.
+// Word-level views over compiledsource.h's compile: the exit status, the
+// reported result code and the .zuc words (kept with /N on a failure).
 // StatementWords() isolates the words one source line adds after a prelude.
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "../core/childprocess.h"
+#include "compiledsource.h"
 
 namespace langtest {
 
@@ -33,30 +27,12 @@ struct SCompile {
 
 inline SCompile Compile(const std::string &src)
 {
-    char aTemplate[] = "/tmp/langtestXXXXXX";
+    const compiledsource::SCompiled c = compiledsource::Compile(src, {"/N"});
     SCompile r;
-    if (mkdtemp(aTemplate) == nullptr) {
-        return r;
-    }
-    const std::string dir = aTemplate;
-    {
-        std::ofstream f(dir + "/t.qrl", std::ios::binary);
-        f << src;
-    }
-    SChildResult run = RunProgram(SCRIVEL_EXE, dir, {"t.qrl", "/N"});
-    r.nExit = run.mStatus;
-    r.sOut = run.mOut;
-    const std::string key = "Compile Error: (0x";
-    size_t at = r.sOut.find(key);
-    if (at != std::string::npos) {
-        r.nCode = (uint16_t)std::stoul(r.sOut.substr(at + key.size(), 4), nullptr, 16);
-    }
-    std::ifstream z(dir + "/t.zuc", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(z)), std::istreambuf_iterator<char>());
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        r.aWords.push_back((uint16_t)((uint8_t)bytes[i] | ((uint8_t)bytes[i + 1] << 8)));
-    }
-    std::filesystem::remove_all(dir);
+    r.nExit = c.mStatus;
+    r.nCode = (uint16_t)compiledsource::ErrorCode(c);
+    r.sOut = c.mOut;
+    r.aWords.assign(c.mWords.begin(), c.mWords.end());
     return r;
 }
 
