@@ -10,7 +10,7 @@
 
 static inline bool MscPrvIsHex(UI8 ch)
 {
-    return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
+    return MscPubIsHexString(&ch, 1);
 }
 
 UI8 MscPubHexDigitValue(UI8 ch)
