@@ -63,8 +63,7 @@ UI16 TokPrcCompileUserCall(STokCONTEXT *psContext, const STokCODELABELINFO *pLab
 UI16 TokExpCompileExpression(STokCONTEXT *psContext, UI16 *pnType);
 UI16 TokExpGetConstExpr(STokCONTEXT *psContext, I32 *pnValue);
 
-// Line helpers.
+// Line helper: takes the rest of the line.
 UI16 TokPrsSkipRestOfLine(STokCONTEXT *psContext);
-UI16 TokPrsSkipToColon(STokCONTEXT *psContext);
 
 #endif
