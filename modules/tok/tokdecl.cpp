@@ -128,6 +128,34 @@ UI16 PatchRecordWord(STokCONTEXT *psContext, UI16 nWordIndex, UI16 nValue)
     return TokPcwPatchWord(psContext->mpFile, nPos, nValue) == 1 ? SUCCESS : TOK_PCODE_WRITE_ERROR;
 }
 
+// The array part after its "[" or "(" (consumed): a constant size of at
+// least 2, closed by "]" or ")".
+UI16 ReadArraySize(STokCONTEXT *psContext, UI16 nAllowed, I32 *pnSize)
+{
+    STknLINEEXTRACT *pExtract = &psContext->msLineExtract;
+    if (!(nAllowed & TOK_DECL_ALLOW_ARRAY)) {
+        return TOK_ARRAY_NOT_ALLOWED;
+    }
+    UI16 rc = TokExpGetConstExpr(psContext, pnSize);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    rc = TknPubGetNextToken(pExtract);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (pExtract->mnTokenLen == 0 || !TksPubIsCloseBracket(&pExtract->msToken)) {
+        return TOK_MISSING_CLOSING_SQUARE_BRACKET;
+    }
+    if (*pnSize < 0) {
+        return TOK_ARRAY_INDEX_NEGATIVE;
+    }
+    if (*pnSize < 2) {
+        return TOK_ARRAY_INDEX_0_OR_1;
+    }
+    return SUCCESS;
+}
+
 } // namespace
 
 UI16 TokPrsCheckNewName(STokCONTEXT *psContext)
@@ -224,26 +252,10 @@ UI16 TokPrsV2DeclareName(STokCONTEXT *psContext, STokVARDECLARE *pVarDeclare)
         return SUCCESS;
     }
     TknPubSkipToken(pExtract);
-    if (!(pVarDeclare->mAllowed & TOK_DECL_ALLOW_ARRAY)) {
-        return TOK_ARRAY_NOT_ALLOWED;
-    }
     I32 nSize = 0;
-    rc = TokExpGetConstExpr(psContext, &nSize);
+    rc = ReadArraySize(psContext, pVarDeclare->mAllowed, &nSize);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
-    }
-    rc = TknPubGetNextToken(pExtract);
-    if (RESULT_IS_FAIL(rc)) {
-        return rc;
-    }
-    if (pExtract->mnTokenLen == 0 || !TksPubIsCloseBracket(&pExtract->msToken)) {
-        return TOK_MISSING_CLOSING_SQUARE_BRACKET;
-    }
-    if (nSize < 0) {
-        return TOK_ARRAY_INDEX_NEGATIVE;
-    }
-    if (nSize < 2) {
-        return TOK_ARRAY_INDEX_0_OR_1;
     }
     pVarDeclare->mArraySize = nSize;
     pVarDeclare->mFlags |= TOK_DECL_ARRAY;
@@ -564,25 +576,9 @@ UI16 TokPrsDeclareVariable(STokCONTEXT *psContext, UI16 nSpace, UI16 eVarType, U
     }
     if (pExtract->mnTokenLen != 0 && TksPubIsOpenBracket(&pExtract->msToken)) {
         TknPubSkipToken(pExtract);
-        if (!(nAllowed & TOK_DECL_ALLOW_ARRAY)) {
-            return TOK_ARRAY_NOT_ALLOWED;
-        }
-        rc = TokExpGetConstExpr(psContext, &nSize);
+        rc = ReadArraySize(psContext, nAllowed, &nSize);
         if (RESULT_IS_FAIL(rc)) {
             return rc;
-        }
-        rc = TknPubGetNextToken(pExtract);
-        if (RESULT_IS_FAIL(rc)) {
-            return rc;
-        }
-        if (pExtract->mnTokenLen == 0 || !TksPubIsCloseBracket(&pExtract->msToken)) {
-            return TOK_MISSING_CLOSING_SQUARE_BRACKET;
-        }
-        if (nSize < 0) {
-            return TOK_ARRAY_INDEX_NEGATIVE;
-        }
-        if (nSize < 2) {
-            return TOK_ARRAY_INDEX_0_OR_1;
         }
     }
     // Checked in 32 bits before the length goes into the record, and the

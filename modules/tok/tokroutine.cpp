@@ -47,9 +47,16 @@ UI16 ExpectEndOfLine(STokCONTEXT *psContext)
     return psContext->msLineExtract.mnTokenLen == 0 ? SUCCESS : TOK_NOT_END_OF_STATEMENT;
 }
 
-// The result expression of ENDFUNC and EXITFUNC, of the function's type.
-UI16 CompileResult(STokCONTEXT *psContext)
+// The result expression of ENDFUNC and EXITFUNC, of the function's type;
+// outside a FUNCTION nothing is read (nInSubCode names the SUB's statement).
+UI16 CompileResult(STokCONTEXT *psContext, UI16 nInSubCode)
 {
+    if (!InRoutine(psContext)) {
+        return TOK_ORPHAN_END_EXIT;
+    }
+    if (InSub(psContext)) {
+        return nInSubCode;
+    }
     UI16 eRetType = psContext->msCurrentRoutine.meRetType;
     if (eRetType == ZULTYPE_STRING) {
         return TokExpCompileTypedExpr(psContext, eRetType);
@@ -199,13 +206,7 @@ UI16 TokPrsParseEXITSUB(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
 
 UI16 TokPrsParseENDFUNC(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
 {
-    if (!InRoutine(psContext)) {
-        return TOK_ORPHAN_END_EXIT;
-    }
-    if (InSub(psContext)) {
-        return TOK_EXPECTED_ENDSUB;
-    }
-    UI16 rc = CompileResult(psContext);
+    UI16 rc = CompileResult(psContext, TOK_EXPECTED_ENDSUB);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -214,13 +215,7 @@ UI16 TokPrsParseENDFUNC(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
 
 UI16 TokPrsParseEXITFUNC(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
 {
-    if (!InRoutine(psContext)) {
-        return TOK_ORPHAN_END_EXIT;
-    }
-    if (InSub(psContext)) {
-        return TOK_EXPECTED_EXITSUB;
-    }
-    UI16 rc = CompileResult(psContext);
+    UI16 rc = CompileResult(psContext, TOK_EXPECTED_EXITSUB);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
