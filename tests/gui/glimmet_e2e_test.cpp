@@ -153,7 +153,10 @@ TEST_F(GlimmetRun, UpgradesTheModuleNamedByTheProgramAndExitsZero)
     ASSERT_EQ(symlink(GLIMMET_EXE, sProgram.c_str()), 0);
 
     StartModule(PLATFORMID_QA15X);
-    int nExit = RunGlimmet(sProgram, { "COM=7", "ZUF=" + sZuf, "AUTOMODE", "AUTOEXIT", "TRACE" });
+    // The longest test text there is: the announcement line cuts it.
+    std::string sTestData(127, 'D');
+    int nExit = RunGlimmet(sProgram, { "COM=7", "ZUF=" + sZuf, "AUTOMODE", "AUTOEXIT", "TRACE", "TEST=1",
+                                       "TDATA=" + sTestData });
     std::vector<uint8_t> flash = StopModule();
     ASSERT_EQ(nExit, 0) << ReadFile(sDir + "/glimmet.out") << ReadFile(sDir + "/GLIMMET.LOG");
 
@@ -169,8 +172,13 @@ TEST_F(GlimmetRun, UpgradesTheModuleNamedByTheProgramAndExitsZero)
              "###UI### Synchonised with device (Bootloader Version 3.7 or newer)\n",
              "###UI### UPGRADE SUCCESS. Please power cycle the module once for normal use.\n",
              "###UI### Download time:= 0:",
+             "###UI### Post Upgrade Test : PASS\n",
+             "###UI### Test time:= 0:00 (min:sec)\n",
          })
         EXPECT_NE(sLog.find(pWanted), std::string::npos) << pWanted << "\n" << sLog;
+    std::string sAnnounce = "1 with data <" + std::string(49, 'D') + ">";
+    ASSERT_EQ(sAnnounce.size(), 63u);
+    EXPECT_NE(sLog.find("###UI### Post Upgrade Test : " + sAnnounce + "\n"), std::string::npos) << sLog;
 }
 
 // A file the reader refuses fails before the module is touched: status

@@ -7,10 +7,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <string>
+#include <vector>
 
 #include "atupgradeuitarget.h"
 #include "forms.h"
@@ -25,9 +32,18 @@ QApplication &App()
     static char aName[] = "glimmet_gui_tests";
     static char *argv[] = { aName, nullptr };
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: once windows were shown, Qt's own exit-time clean-up
+    // must not meet an application object torn down by static destruction.
+    static QApplication *pApp = new QApplication(argc, argv);
+    return *pApp;
 }
+
+// Keeps every trace line.
+struct TTraceRecorder : TPlatformOps
+{
+    std::vector<std::string> aLines;
+    void TraceLine(const char *pLine) override { aLines.push_back(pLine); }
+};
 
 TEST(ComPortMap, NumbersNameDevicesBothWays)
 {
@@ -120,11 +136,40 @@ TEST(SettingsDialog, ShowsTheMessageOfEachCode)
     gAtConfig.Virtual = 1;
 }
 
+TEST(SettingsDialog, EnterInTheFileBoxOpensNoFileDialog)
+{
+    App();
+    gAtConfig.Virtual = 0;
+    TfrmComParm dlg;
+    QObject::disconnect(dlg.btnFile, nullptr, nullptr, nullptr);
+    bool fClicked = false;
+    QObject::connect(dlg.btnFile, &QPushButton::clicked, [&]() { fClicked = true; });
+    dlg.show();
+    dlg.txtTlkFile->setFocus();
+    QApplication::processEvents();
+    for (int nKey : { Qt::Key_Return, Qt::Key_Enter })
+    {
+        QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier);
+        QApplication::sendEvent(dlg.txtTlkFile, &press);
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(fClicked);
+    dlg.hide();
+    gAtConfig.Virtual = 1;
+}
+
 TEST(MainFormUi, LinesInTheirColoursAndBars)
 {
     App();
+    TTraceRecorder trace;
+    TPlatformScope scope(&trace);
     AtUpgradeUITarget ui;
-    ui.Print(86);   // nothing set: nothing happens
+    // Nothing set: nothing is shown, and nothing traced.
+    ui.Print(86);
+    ui.PrintInt(66, 3);
+    ui.PrintStr(86, "x");
+    ui.PrintArgs(86, 1, 2, 3, 4, 5);
+    EXPECT_TRUE(trace.aLines.empty());
     QTextEdit view;
     QPushButton button;
     QProgressBar bar1, bar2;
@@ -141,6 +186,8 @@ TEST(MainFormUi, LinesInTheirColoursAndBars)
     ui.PrintInt(100, 1);
     QTextDocument *pDoc = view.document();
     ASSERT_EQ(pDoc->blockCount(), 3);
+    EXPECT_EQ(trace.aLines, (std::vector<std::string>{ "###UI### DEBUG: x", "###UI### plain",
+                                                        "###UI### Failed to synchronise with the device, retrying..." }));
     const struct { const char *pText; QColor colour; } aLines[] = {
         { "DEBUG: x", QColor(128, 0, 0) },
         { "plain", QColor(0, 0, 255) },
@@ -167,6 +214,23 @@ TEST(MainFormUi, LinesInTheirColoursAndBars)
     EXPECT_EQ(bar2.minimum(), 10);
     ui.Progress2Hide();
     EXPECT_TRUE(bar2.isHidden());
+}
+
+// The trace window has no close button: shown or not, it must not keep the
+// program running once the main window has closed.
+TEST(TraceWindow, DoesNotOutliveTheMainWindow)
+{
+    QApplication &app = App();
+    QWidget main;
+    TfrmTrace trace;
+    trace.WindowOn = 1;
+    main.show();
+    trace.show();
+    QTimer::singleShot(0, &main, [&]() { main.close(); });
+    QTimer::singleShot(3000, &main, []() { QCoreApplication::exit(7); });
+    EXPECT_EQ(app.exec(), 0);
+    trace.AddLine("after");
+    EXPECT_EQ(trace.TraceMemo->toPlainText(), "after");
 }
 
 } // namespace

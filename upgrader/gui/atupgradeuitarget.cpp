@@ -49,6 +49,30 @@ void AtUpgradeUITarget::SetButtonVisible(bool fVisible)
         Button->setVisible(fVisible);
 }
 
+void AtUpgradeUITarget::Print(int nMsgId)
+{
+    if (RichEdit)
+        AtUpgradeUIBase::Print(nMsgId);
+}
+
+void AtUpgradeUITarget::PrintInt(int nMsgId, int nValue)
+{
+    if (RichEdit)
+        AtUpgradeUIBase::PrintInt(nMsgId, nValue);
+}
+
+void AtUpgradeUITarget::PrintArgs(int nMsgId, int n1, int n2, int n3, int n4, int n5)
+{
+    if (RichEdit)
+        AtUpgradeUIBase::PrintArgs(nMsgId, n1, n2, n3, n4, n5);
+}
+
+void AtUpgradeUITarget::PrintStr(int nMsgId, const char *pText)
+{
+    if (RichEdit)
+        AtUpgradeUIBase::PrintStr(nMsgId, pText);
+}
+
 void AtUpgradeUITarget::Clear()
 {
     if (RichEdit)

@@ -21,6 +21,11 @@ public:
     void Init() override;
     void ShowButton(int nMsgId, bool fEnabled) override;
     void SetButtonVisible(bool fVisible) override;
+    // Nothing is shown or traced before the message view is set.
+    void Print(int nMsgId) override;
+    void PrintInt(int nMsgId, int nValue) override;
+    void PrintArgs(int nMsgId, int n1, int n2, int n3, int n4, int n5) override;
+    void PrintStr(int nMsgId, const char *pText) override;
     void Clear() override;
     void AppendLine(const char *pText) override;
     void Progress1Start(int nMin, int nMax) override;

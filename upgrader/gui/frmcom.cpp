@@ -129,6 +129,7 @@ TfrmComParm::TfrmComParm()
     txtTlkFile->setPalette(pal);
     btnFile = new QPushButton(QStringLiteral("..."), this);
     btnFile->setGeometry(493, 160, 20, 21);
+    btnFile->setAutoDefault(false);   // Enter in the file box opens no file dialog
 
     RichEdit = new QTextEdit(this);
     RichEdit->setGeometry(8, 184, 505, 73);

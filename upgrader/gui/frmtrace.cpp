@@ -17,6 +17,9 @@ TfrmTrace::TfrmTrace() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint |
     TraceMemo->setReadOnly(true);
     TraceMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TraceMemo->setGeometry(0, 0, 522, 284);
+    // The window has no close button: it must not keep the program alive
+    // once the main window has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     gfrmTrace = this;
 }
 

@@ -44,16 +44,18 @@ QPixmap DrawPicture(const SPictureStyle &s)
     for (int i = 0; i < 7; i++)
         p.drawLine(QPointF(20 + 11 * i, 76), QPointF(20 + 11 * i, 84));
 
+    // The forms put their buttons (x 192..402, y 9..36) and progress bars
+    // (y 43..61) over the picture: the texts keep to the right and the bottom.
     p.setPen(Qt::white);
     QFont f = p.font();
     f.setBold(true);
-    f.setPixelSize(30);
+    f.setPixelSize(22);
     p.setFont(f);
-    p.drawText(QRectF(116, 10, 400, 40), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(s.mpTitle));
+    p.drawText(QRectF(406, 6, 110, 32), Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(s.mpTitle));
     f.setBold(false);
-    f.setPixelSize(14);
+    f.setPixelSize(13);
     p.setFont(f);
-    p.drawText(QRectF(116, 50, 400, 24), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(s.mpSubtitle));
+    p.drawText(QRectF(116, 63, 400, 22), Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(s.mpSubtitle));
     return pix;
 }
 

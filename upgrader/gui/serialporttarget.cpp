@@ -29,8 +29,6 @@ const SDeviceRange gaDeviceRanges[] = {
     { 145, 16, "/dev/ttyAMA" },
 };
 
-TSerialPortTarget *gpCurrent = nullptr;
-
 QSerialPort::Parity ToQtParity(int nParity)
 {
     switch (nParity)
@@ -141,15 +139,8 @@ TSerialPortTarget::~TSerialPortTarget()
 
 void TSerialPortTarget::FreePort()
 {
-    if (gpCurrent == this)
-        gpCurrent = nullptr;
     delete mpPort;
     mpPort = nullptr;
-}
-
-TSerialPortTarget *TSerialPortTarget::Current()
-{
-    return gpCurrent;
 }
 
 bool TSerialPortTarget::IsOpen()
@@ -165,8 +156,6 @@ void TSerialPortTarget::Close()
     if (mpPort->isOpen() && mpPort->bytesToWrite() > 0)
         mpPort->waitForBytesWritten(200);
     mpPort->close();
-    if (gpCurrent == this)
-        gpCurrent = nullptr;
 }
 
 bool TSerialPortTarget::Open(const char *pPort, int nBaud, int nParity, int nStopBits, int nDataBits)
@@ -204,7 +193,6 @@ bool TSerialPortTarget::Open(const char *pPort, int nBaud, int nParity, int nSto
     // refuses DTR; that is no reason to give up the port.
     mpPort->setDataTerminalReady(true);
     mpPort->clearError();
-    gpCurrent = this;
     return true;
 }
 
@@ -324,11 +312,6 @@ void TSerialPortTarget::TriggerAvail()
     qint64 nCount = mpPort->bytesAvailable();
     if (nCount > 0)
         OnRxAvail((UI32)nCount);
-}
-
-bool TSerialPortTarget::WaitForData(int nMs)
-{
-    return IsOpen() && mpPort->waitForReadyRead(nMs);
 }
 
 TSerialPortBase *NewQtSerialPort(TSerialOnRxData *pRxHandler)

@@ -54,11 +54,6 @@ public:
     // Data-available event of the port.
     void TriggerAvail();
 
-    // The open port with the most recent Open, for a pump that blocks on it.
-    static TSerialPortTarget *Current();
-    // Blocks for at most nMs until bytes arrive; true when some did.
-    bool WaitForData(int nMs);
-
 private:
     bool Line(int nSignal);
     void FreePort();
