@@ -131,6 +131,8 @@ UI16 TokPubOpen(UI32 nMediaType, const SRbfRINGBUF *pOutFileName, const char *pF
         return nResult;
     }
     TokPrsV2NameCacheInit(psContext);
+    // Without the index lookups walk the file and answer the same.
+    TokExtIndexOpen(psContext);
     return SUCCESS;
 }
 
@@ -152,6 +154,7 @@ UI16 TokMscResetContext(STokCONTEXT *psContext, UI32 nMediaType, UI32 maxPCodeSi
     psContext->mnFirstLabel = TOK_PCODE_PLACEHOLDER;
     psContext->mnLastLabelLink = TOK_PCODE_PLACEHOLDER;
     psContext->msCurrentRoutine.mnLabelPos = 0;
+    TokExtIndexReset(psContext);
 
     if (psContext->mpNest) {
         memset(psContext->mpNest, 0, sizeof(STokNEST));
@@ -260,6 +263,7 @@ UI16 TokPubClose(STokCONTEXT **ppTokContext, bool fInvalidate)
     STokCONTEXT *psContext = *ppTokContext;
     UI16 nResult = TokMscFinishPcodeFile(psContext, fInvalidate);
     TokPrsNameCacheClose(psContext);
+    TokExtIndexClose(psContext);
     // A file the host could not complete fails the close as well.
     UI16 nCloseResult = TokPubCloseOutput(psContext);
     if (!RESULT_IS_FAIL(nResult) && RESULT_IS_FAIL(nCloseResult)) {

@@ -12,6 +12,7 @@
 #include "tokformat.h"
 
 struct STokRSRVDKEY; // keyword record, defined with the keyword tables
+struct STokLOOKUPINDEX; // name index over the chains, defined with the lookups
 
 constexpr UI32 TOK_CONTEXT_MAGIC = 0x12345678;
 
@@ -148,6 +149,7 @@ struct STokCONTEXT
     STknLINEEXTRACT msLineExtract;  // the line being compiled
     STokNEST *mpNest;
     STokNAMECACHE *mpNameCache;
+    STokLOOKUPINDEX *mpLookupIndex; // NULL: lookups walk the file
 };
 
 // Answer of TokPubGetRoutineInfo.

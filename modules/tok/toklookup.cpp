@@ -1,5 +1,7 @@
 #include "toklookup.h"
 
+#include <cstring>
+
 #include "devreport.h"
 #include "resultcodes.h"
 #include "tkspublic.h"
@@ -165,13 +167,170 @@ UI16 TokExtGetFuncReturnType(STokCONTEXT *psContext, STknLINEEXTRACT *pLineExtra
     return SUCCESS;
 }
 
+// DIM and SUB/FUNCTION records keep their link and hash at the same words.
+static_assert((int)TOK_DIM_IDX_NEXT == (int)TOK_LBL_IDX_NEXT && (int)TOK_DIM_IDX_HASH == (int)TOK_LBL_IDX_HASH);
+constexpr UI32 TOK_INDEX_FIRST_CAPACITY = 64;
+// More records than a chain can hold in a full file: the chain loops.
+constexpr UI32 TOK_INDEX_MAX_RECORDS = 0x8000;
+
+static void TokExtIndexClear(STokCHAININDEX *pIndex, UI16 nHead)
+{
+    // A big table from an earlier routine is not kept for the next one.
+    if (pIndex->mnCapacity > TOK_INDEX_FIRST_CAPACITY) {
+        ZugPubFree(&pIndex->mpSlots);
+        pIndex->mnCapacity = 0;
+    }
+    for (UI32 i = 0; i < pIndex->mnCapacity; i++) {
+        pIndex->mpSlots[i].mnPos = TOK_PCODE_PLACEHOLDER;
+    }
+    pIndex->mnCount = 0;
+    pIndex->mnHead = nHead;
+    pIndex->mnLast = TOK_PCODE_PLACEHOLDER;
+}
+
+static UI32 TokExtIndexSlot(UI16 nHash, UI32 nCapacity)
+{
+    return ((UI32)nHash * 40503u >> 4) & (nCapacity - 1);
+}
+
+static STokCHAINSLOT *TokExtIndexProbe(const STokCHAININDEX *pIndex, UI16 nHash)
+{
+    UI32 i = TokExtIndexSlot(nHash, pIndex->mnCapacity);
+    while (pIndex->mpSlots[i].mnPos != TOK_PCODE_PLACEHOLDER && pIndex->mpSlots[i].mnHash != nHash) {
+        i = (i + 1) & (pIndex->mnCapacity - 1);
+    }
+    return &pIndex->mpSlots[i];
+}
+
+static bool TokExtIndexGrow(STokCHAININDEX *pIndex)
+{
+    UI32 nCapacity = pIndex->mnCapacity == 0 ? TOK_INDEX_FIRST_CAPACITY : pIndex->mnCapacity * 2;
+    STokCHAINSLOT *pSlots = (STokCHAINSLOT *)ZugPubMalloc(nCapacity * sizeof(STokCHAINSLOT));
+    if (pSlots == nullptr) {
+        return false;
+    }
+    for (UI32 i = 0; i < nCapacity; i++) {
+        pSlots[i].mnPos = TOK_PCODE_PLACEHOLDER;
+    }
+    STokCHAININDEX sNew = *pIndex;
+    sNew.mpSlots = pSlots;
+    sNew.mnCapacity = nCapacity;
+    for (UI32 i = 0; i < pIndex->mnCapacity; i++) {
+        if (pIndex->mpSlots[i].mnPos != TOK_PCODE_PLACEHOLDER) {
+            *TokExtIndexProbe(&sNew, pIndex->mpSlots[i].mnHash) = pIndex->mpSlots[i];
+        }
+    }
+    ZugPubFree(&pIndex->mpSlots);
+    *pIndex = sNew;
+    return true;
+}
+
+// Takes in the records of the chain from nHead that the table has not seen.
+// False when the table cannot follow the chain; the caller then walks it.
+static bool TokExtIndexCatchUp(SFsaFILE *pFile, STokCHAININDEX *pIndex, UI16 nHead)
+{
+    if (pIndex->mnHead != nHead) {
+        TokExtIndexClear(pIndex, nHead);
+    }
+    if (nHead == TOK_PCODE_PLACEHOLDER) {
+        return true;
+    }
+    PCODE aw[2];
+    UI16 nNext = nHead;
+    if (pIndex->mnLast != TOK_PCODE_PLACEHOLDER) {
+        if (TksPubReadWords(pFile, (UI16)(pIndex->mnLast + TOK_DIM_IDX_NEXT), aw, 1) != SUCCESS) {
+            return false;
+        }
+        nNext = aw[0];
+    }
+    while (nNext != TOK_PCODE_PLACEHOLDER) {
+        if (pIndex->mnCount >= TOK_INDEX_MAX_RECORDS || nNext > 0xFFFF - TOK_DIM_IDX_HASH) {
+            return false;
+        }
+        if (TksPubReadWords(pFile, (UI16)(nNext + TOK_DIM_IDX_NEXT), aw, 2) != SUCCESS) {
+            return false;
+        }
+        if ((pIndex->mnCount + 1) * 2 > pIndex->mnCapacity && !TokExtIndexGrow(pIndex)) {
+            return false;
+        }
+        // The first record of a hash is the one a walk would find.
+        STokCHAINSLOT *pSlot = TokExtIndexProbe(pIndex, aw[1]);
+        if (pSlot->mnPos == TOK_PCODE_PLACEHOLDER) {
+            pSlot->mnHash = aw[1];
+            pSlot->mnPos = nNext;
+            pIndex->mnCount++;
+        }
+        pIndex->mnLast = nNext;
+        nNext = aw[0];
+    }
+    return true;
+}
+
+// Where a walk of the chain for nHash should start so that it ends as a
+// walk from the head would: at the first record with that hash, or, when
+// there is none, at the last record. False: walk from the head.
+static bool TokExtIndexStart(STokCONTEXT *psContext, STokCHAININDEX *pIndex, UI16 nHead, UI16 nHash,
+                             UI16 *pnStart)
+{
+    if (!TokExtIndexCatchUp(psContext->mpFile, pIndex, nHead)) {
+        TokExtIndexClear(pIndex, TOK_PCODE_PLACEHOLDER);
+        return false;
+    }
+    *pnStart = pIndex->mnLast;
+    if (pIndex->mnCount > 0) {
+        const STokCHAINSLOT *pSlot = TokExtIndexProbe(pIndex, nHash);
+        if (pSlot->mnPos != TOK_PCODE_PLACEHOLDER) {
+            *pnStart = pSlot->mnPos;
+        }
+    }
+    return true;
+}
+
+UI16 TokExtIndexOpen(STokCONTEXT *psContext)
+{
+    DEVASSERT(psContext->mpLookupIndex == nullptr);
+    psContext->mpLookupIndex = (STokLOOKUPINDEX *)ZugPubMalloc(sizeof(STokLOOKUPINDEX));
+    if (psContext->mpLookupIndex == nullptr) {
+        return MALLOC_FAIL;
+    }
+    memset(psContext->mpLookupIndex, 0, sizeof(STokLOOKUPINDEX));
+    TokExtIndexReset(psContext);
+    return SUCCESS;
+}
+
+void TokExtIndexReset(STokCONTEXT *psContext)
+{
+    STokLOOKUPINDEX *pLookup = psContext->mpLookupIndex;
+    if (pLookup != nullptr) {
+        TokExtIndexClear(&pLookup->msGlobalVars, TOK_PCODE_PLACEHOLDER);
+        TokExtIndexClear(&pLookup->msLocalVars, TOK_PCODE_PLACEHOLDER);
+        TokExtIndexClear(&pLookup->msLabels, TOK_PCODE_PLACEHOLDER);
+    }
+}
+
+void TokExtIndexClose(STokCONTEXT *psContext)
+{
+    STokLOOKUPINDEX *pLookup = psContext->mpLookupIndex;
+    if (pLookup != nullptr) {
+        ZugPubFree(&pLookup->msGlobalVars.mpSlots);
+        ZugPubFree(&pLookup->msLocalVars.mpSlots);
+        ZugPubFree(&pLookup->msLabels.mpSlots);
+        ZugPubFree(&psContext->mpLookupIndex);
+    }
+}
+
 UI16 TokExtFindLabel(STokCONTEXT *psContext, STknLINEEXTRACT *pLineExtract, STokCODELABELINFO *pLabelInfo)
 {
     DEVASSERT(psContext);
     DEVASSERT(psContext->mpFile);
     DEVASSERT(pLineExtract);
     DEVASSERT(pLabelInfo);
-    return TokExtReadLabel(psContext->mpFile, pLineExtract, psContext->mnFirstLabel, pLabelInfo);
+    UI16 nStart = psContext->mnFirstLabel;
+    if (psContext->mpLookupIndex != nullptr && nStart != TOK_PCODE_PLACEHOLDER) {
+        UI16 nHash = TknPubTokenHash(&pLineExtract->msToken);
+        TokExtIndexStart(psContext, &psContext->mpLookupIndex->msLabels, nStart, nHash, &nStart);
+    }
+    return TokExtReadLabel(psContext->mpFile, pLineExtract, nStart, pLabelInfo);
 }
 
 UI16 TokExtReadLabel(SFsaFILE *pFile, STknLINEEXTRACT *pLineExtract, UI16 nStartOffset, STokCODELABELINFO *pLabelInfo)
@@ -235,14 +394,23 @@ UI16 TokExtFindVariable(STokCONTEXT *psContext, STknLINEEXTRACT *pLineExtract, S
     DEVASSERT(psContext->mpFile);
     DEVASSERT(pVarDef);
     UI16 nHash = TknPubTokenHash(&pLineExtract->msToken);
+    STokLOOKUPINDEX *pLookup = psContext->mpLookupIndex;
     // A local hides a global of the same name.
     if (psContext->msCurrentRoutine.mnLabelPos != 0) {
-        if (TksPubFindVarDeclare(psContext->mpFile, psContext->msLocalVars.mnFirst, nHash, pVarDef) == SUCCESS) {
+        UI16 nStart = psContext->msLocalVars.mnFirst;
+        if (pLookup != nullptr && nStart != TOK_PCODE_PLACEHOLDER) {
+            TokExtIndexStart(psContext, &pLookup->msLocalVars, nStart, nHash, &nStart);
+        }
+        if (TksPubFindVarDeclare(psContext->mpFile, nStart, nHash, pVarDef) == SUCCESS) {
             pVarDef->mMemSpace = ZULVARSPACE_LOCAL;
             return SUCCESS;
         }
     }
-    UI16 nResult = TksPubFindVarDeclare(psContext->mpFile, psContext->msGlobalVars.mnFirst, nHash, pVarDef);
+    UI16 nStart = psContext->msGlobalVars.mnFirst;
+    if (pLookup != nullptr && nStart != TOK_PCODE_PLACEHOLDER) {
+        TokExtIndexStart(psContext, &pLookup->msGlobalVars, nStart, nHash, &nStart);
+    }
+    UI16 nResult = TksPubFindVarDeclare(psContext->mpFile, nStart, nHash, pVarDef);
     pVarDef->mMemSpace = ZULVARSPACE_GLOBAL;
     return nResult;
 }

@@ -31,6 +31,35 @@ UI16 TokExtGetOptionalType(STokCONTEXT *psContext, UI16 *pnType, UI16 nDefaultTy
 UI16 TokExtGetBuiltinFunc(STokCONTEXT *psContext, const STokPRIMKEYINFO **ppPrimKeyInfo);
 UI16 TokExtGetFuncReturnType(STokCONTEXT *psContext, STknLINEEXTRACT *pLineExtract, UI16 *pnType);
 
+// Index over the chains of the compiled file: Search Hash -> position of the
+// first record with that hash, in chain order, one table per chain (global
+// variables, local variables, routines). It follows each chain lazily: a
+// lookup first takes in the records appended since the previous one, and a
+// chain whose head has moved (a new routine's locals) is indexed afresh. A
+// context without an index walks the file; the answers are the same.
+struct STokCHAINSLOT
+{
+    UI16 mnHash;
+    UI16 mnPos;        // 0xFFFF: free slot
+};
+struct STokCHAININDEX
+{
+    STokCHAINSLOT *mpSlots;
+    UI32 mnCapacity;   // a power of two, 0 before the first record
+    UI32 mnCount;
+    UI16 mnHead;       // the head this table was built from
+    UI16 mnLast;       // the last record taken in, 0xFFFF: none yet
+};
+struct STokLOOKUPINDEX
+{
+    STokCHAININDEX msGlobalVars;
+    STokCHAININDEX msLocalVars;
+    STokCHAININDEX msLabels;
+};
+UI16 TokExtIndexOpen(STokCONTEXT *psContext);
+void TokExtIndexReset(STokCONTEXT *psContext);
+void TokExtIndexClose(STokCONTEXT *psContext);
+
 UI16 TokExtFindLabel(STokCONTEXT *psContext, STknLINEEXTRACT *pLineExtract, STokCODELABELINFO *pLabelInfo);
 UI16 TokExtReadLabel(SFsaFILE *pFile, STknLINEEXTRACT *pLineExtract, UI16 nStartOffset, STokCODELABELINFO *pLabelInfo);
 UI16 TokExtFindVariable(STokCONTEXT *psContext, STknLINEEXTRACT *pLineExtract, STokVARDEF *pVarDef);
