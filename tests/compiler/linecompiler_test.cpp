@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/childprocess.h"
+#include "tokcontexttest.h"
 #include "resultcodes.h"
 #include "tkspublic.h"
 #include "tokpublic.h"
@@ -13,27 +13,9 @@
 
 namespace {
 
-class TokLine : public ::testing::Test {
+class TokLine : public TokContextTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(getcwd(maOldDir, sizeof(maOldDir)), maOldDir);
-        ASSERT_EQ(chdir(mDir.Path().c_str()), 0);
-        Open(TOK_PCODE_OPEN_WORDS);
-    }
-    void TearDown() override
-    {
-        if (mpCtx) {
-            TokPubClose(&mpCtx, false);
-        }
-        ASSERT_EQ(chdir(maOldDir), 0);
-    }
-    void Open(UI32 nMax)
-    {
-        SRbfRINGBUF sName;
-        RbfPubInitFromCStr(&sName, "l.zuc");
-        ASSERT_EQ(TokPubOpen(1, &sName, nullptr, nMax, gaTokAtCmdWords, &mpCtx), SUCCESS);
-    }
+    TokLine() : TokContextTest("l.zuc") {}
     // Compiles one line; *pWords gets the words it appended.
     UI16 Compile(const std::string &line, std::vector<UI16> *pWords = nullptr)
     {
@@ -42,12 +24,8 @@ protected:
         RbfPubInitFromBuf(&sLine, mLine.data(), (UI16)mLine.size());
         UI16 nStart = TksPubGetFilePos(mpCtx->mpFile);
         UI16 nResult = TokPubCompileLine(mpCtx, &sLine);
-        UI16 nEnd = TksPubGetFilePos(mpCtx->mpFile);
         if (pWords) {
-            pWords->assign(nEnd - nStart, 0);
-            if (!pWords->empty()) {
-                EXPECT_EQ(TksPubReadWords(mpCtx->mpFile, nStart, pWords->data(), (UI16)pWords->size()), SUCCESS);
-            }
+            *pWords = WordsFrom(nStart);
         }
         return nResult;
     }
@@ -66,9 +44,6 @@ protected:
         return v;
     }
 
-    TempFolder mDir;
-    char maOldDir[4096];
-    STokCONTEXT *mpCtx = nullptr;
     std::string mLine;
 };
 

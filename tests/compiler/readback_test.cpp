@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/childprocess.h"
+#include "tokcontexttest.h"
 #include "resultcodes.h"
 #include "tkspublic.h"
 #include "tokpublic.h"
@@ -13,23 +13,9 @@
 
 namespace {
 
-class TksReadBack : public ::testing::Test {
+class TksReadBack : public TokContextTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(getcwd(maOldDir, sizeof(maOldDir)), maOldDir);
-        ASSERT_EQ(chdir(mDir.Path().c_str()), 0);
-        SRbfRINGBUF sName;
-        RbfPubInitFromCStr(&sName, "r.zuc");
-        ASSERT_EQ(TokPubOpen(1, &sName, nullptr, TOK_PCODE_OPEN_WORDS, gaTokAtCmdWords, &mpCtx), SUCCESS);
-    }
-    void TearDown() override
-    {
-        if (mpCtx) {
-            TokPubClose(&mpCtx, false);
-        }
-        ASSERT_EQ(chdir(maOldDir), 0);
-    }
+    TksReadBack() : TokContextTest("r.zuc") {}
     UI16 Dim(UI16 nAddr, UI16 nHash)
     {
         UI16 nPos = mpCtx->mnPcodeWords;
@@ -40,9 +26,6 @@ protected:
         }
         return nPos;
     }
-    TempFolder mDir;
-    char maOldDir[4096];
-    STokCONTEXT *mpCtx = nullptr;
 };
 
 TEST_F(TksReadBack, ReadPcodeStopsAtTheInstructionEnd)

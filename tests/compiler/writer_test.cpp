@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/childprocess.h"
+#include "tokcontexttest.h"
 #include "resultcodes.h"
 #include "tkspublic.h"
 #include "tokpublic.h"
@@ -14,46 +14,11 @@
 namespace {
 
 // A context on t.zuc in a fresh folder; header and script name are written.
-class PcwWriter : public ::testing::Test {
+class PcwWriter : public TokContextTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(getcwd(maOldDir, sizeof(maOldDir)), maOldDir);
-        ASSERT_EQ(chdir(mDir.Path().c_str()), 0);
-        Open(TOK_PCODE_OPEN_WORDS);
-    }
-    void TearDown() override
-    {
-        if (mpCtx) {
-            TokPubClose(&mpCtx, false);
-        }
-        ASSERT_EQ(chdir(maOldDir), 0);
-    }
-    void Open(UI32 nMax)
-    {
-        if (mpCtx) {
-            TokPubClose(&mpCtx, false);
-        }
-        SRbfRINGBUF sName;
-        RbfPubInitFromCStr(&sName, "t.zuc");
-        ASSERT_EQ(TokPubOpen(1, &sName, nullptr, nMax, gaTokAtCmdWords, &mpCtx), SUCCESS);
-    }
-    // Words from nPos to the current end of the file.
-    std::vector<UI16> WordsFrom(UI16 nPos)
-    {
-        UI16 nEnd = TksPubGetFilePos(mpCtx->mpFile);
-        std::vector<UI16> v(nEnd - nPos);
-        if (!v.empty()) {
-            EXPECT_EQ(TksPubReadWords(mpCtx->mpFile, nPos, v.data(), (UI16)v.size()), SUCCESS);
-        }
-        return v;
-    }
+    PcwWriter() : TokContextTest("t.zuc") {}
     // Leaves exactly nRoom words of room.
     void SetRoom(UI16 nRoom) { mpCtx->mnPcodeMaxWords = (UI16)(mpCtx->mnPcodeWords + nRoom); }
-
-    TempFolder mDir;
-    char maOldDir[4096];
-    STokCONTEXT *mpCtx = nullptr;
 };
 
 // The room check is all or nothing, for every instruction length.
