@@ -441,7 +441,11 @@ TEST(Listing, SamplesListToTheEnd)
         EXPECT_EQ(l.mStatus, 0) << compiled;
         EXPECT_EQ(l.mText.rfind(Header(compiled), 0), 0u) << compiled;
         EXPECT_NE(l.mText.find(Footer(nBytes)), std::string::npos) << compiled;
-        EXPECT_EQ(l.mText.find("ERROR"), std::string::npos) << compiled;
+        // Keywords such as ONERROR may hold the word itself; only the
+        // listing's own complaints count.
+        for (const char *pComplaint : {"Hash Word Mismatch", "[ERROR]", "type:unknown ERROR"}) {
+            EXPECT_EQ(l.mText.find(pComplaint), std::string::npos) << compiled << ": " << pComplaint;
+        }
         std::istringstream lines(l.mText);
         std::string line;
         unsigned nNext = 0;
