@@ -1,0 +1,122 @@
+// Every sample program in examples/ compiles and lists. A file that another
+// sample includes is an include file, not a program, and is not compiled on
+// its own here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../core/childprocess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SExamples
+{
+    fs::path mDir;
+    std::vector<std::string> maPrograms;
+    std::set<std::string> maIncluded;
+};
+
+std::string ReadText(const fs::path &p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+SExamples ScanExamples()
+{
+    SExamples e;
+    e.mDir = fs::path(SOURCE_ROOT) / "examples";
+    const std::regex include("^[ \\t]*#INCLUDE[ \\t]+\"([^\"]+)\"", std::regex::icase | std::regex::multiline);
+    std::vector<std::string> aAll;
+    for (const auto &entry : fs::directory_iterator(e.mDir)) {
+        if (entry.path().extension() != ".qrl") {
+            continue;
+        }
+        aAll.push_back(entry.path().filename().string());
+        const std::string text = ReadText(entry.path());
+        for (std::sregex_iterator m(text.begin(), text.end(), include), end; m != end; ++m) {
+            e.maIncluded.insert((*m)[1].str());
+        }
+    }
+    for (const std::string &name : aAll) {
+        if (e.maIncluded.count(name) == 0) {
+            e.maPrograms.push_back(name);
+        }
+    }
+    return e;
+}
+
+struct TempCopy
+{
+    explicit TempCopy(const fs::path &from)
+    {
+        char aTemplate[] = "/tmp/examplesXXXXXX";
+        if (mkdtemp(aTemplate) != nullptr) {
+            msDir = aTemplate;
+            fs::copy(from, msDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
+    }
+    ~TempCopy()
+    {
+        if (!msDir.empty()) {
+            fs::remove_all(msDir);
+        }
+    }
+    std::string msDir;
+};
+
+TEST(Examples, EveryProgramCompilesAndLists)
+{
+    SExamples e = ScanExamples();
+    ASSERT_FALSE(e.maPrograms.empty());
+    TempCopy dir(e.mDir);
+    ASSERT_FALSE(dir.msDir.empty());
+    for (const std::string &name : e.maPrograms) {
+        SCOPED_TRACE(name);
+        const std::string compiled = fs::path(name).stem().string() + ".zuc";
+        fs::remove(fs::path(dir.msDir) / compiled);
+        SChildResult c = RunProgram(SCRIVEL_EXE, dir.msDir, {name, "/V"});
+        EXPECT_EQ(c.mStatus, 0) << c.mOut;
+        EXPECT_NE(c.mOut.find("Compile OK: "), std::string::npos) << c.mOut;
+        SChildResult l = RunProgram(SCRIVEL_EXE, dir.msDir, {compiled, "/list"});
+        EXPECT_EQ(l.mStatus, 0) << l.mOut;
+        EXPECT_NE(l.mOut.find("[HEADER]"), std::string::npos);
+        // The listing's own complaints; ONERROR and GETLASTERROR are words of the program.
+        EXPECT_EQ(l.mOut.find("\nERROR:"), std::string::npos) << l.mOut;
+    }
+}
+
+// The demo is the tour of the language: its listing shows each kind of
+// statement.
+TEST(Examples, DemoUsesEveryKindOfStatement)
+{
+    SExamples e = ScanExamples();
+    ASSERT_NE(std::find(e.maPrograms.begin(), e.maPrograms.end(), "demo.qrl"), e.maPrograms.end());
+    EXPECT_EQ(e.maIncluded.count("demo_defs.qrl"), 1u);
+    TempCopy dir(e.mDir);
+    ASSERT_EQ(RunProgram(SCRIVEL_EXE, dir.msDir, {"demo.qrl"}).mStatus, 0);
+    SChildResult l = RunProgram(SCRIVEL_EXE, dir.msDir, {"demo.zuc", "/list"});
+    ASSERT_EQ(l.mStatus, 0);
+    const char *aKinds[] = {
+        "[DIM]", "[SUB]", "[FUNCTION]", "[ENDSUB]", "[ENDFUNC]", "[EXITFUNC]", "[GOSUB]", "[GOFUNC]",
+        "[POPVARARRSG]", "[ADD]", "[BITSAND]", "[JMPIC]", "[JMPEQ]", "[SELECT]", "[CASE]", "[CASERANGE]",
+        "[CASEELSE]", "[ONERROR]", "[ONEVENT]", "[WAITEVENT]", "[BUILTSUB0]", "[BUILTFNC0]", "[STDSIMPL]",
+        "[SSTRING]", "[STRCAT]",
+    };
+    for (const char *pKind : aKinds) {
+        EXPECT_NE(l.mOut.find(pKind), std::string::npos) << pKind;
+    }
+}
+
+} // namespace
