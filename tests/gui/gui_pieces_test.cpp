@@ -26,17 +26,31 @@
 
 namespace {
 
+QApplication *gpApp = nullptr;
+
 QApplication &App()
 {
     static int argc = 1;
     static char aName[] = "glimmet_gui_tests";
     static char *argv[] = { aName, nullptr };
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Never destroyed: once windows were shown, Qt's own exit-time clean-up
-    // must not meet an application object torn down by static destruction.
-    static QApplication *pApp = new QApplication(argc, argv);
-    return *pApp;
+    if (!gpApp)
+        gpApp = new QApplication(argc, argv);
+    return *gpApp;
 }
+
+// The application goes before the process's exit handlers run: once windows
+// were shown, Qt's own exit-time clean-up must not meet it half torn down.
+struct TAppEnvironment : ::testing::Environment
+{
+    void TearDown() override
+    {
+        delete gpApp;
+        gpApp = nullptr;
+    }
+};
+
+::testing::Environment *const gpAppEnvironment = ::testing::AddGlobalTestEnvironment(new TAppEnvironment);
 
 // Keeps every trace line.
 struct TTraceRecorder : TPlatformOps
