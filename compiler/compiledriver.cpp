@@ -50,9 +50,12 @@ static FILE *gaIncludeFiles[CD_INCLUDE_SLOTS];
 static char gaIncludeNames[CD_INCLUDE_SLOTS][CD_NAME_SIZE];
 static UI16 gaIncludeLines[CD_INCLUDE_SLOTS];
 
+// Keeps at most CD_NAME_MAXLEN characters of the name.
 static void SetName(char *pDest, const char *pName)
 {
-    snprintf(pDest, CD_NAME_MAXLEN + 1, "%s", pName);
+    size_t nLen = strnlen(pName, CD_NAME_MAXLEN);
+    memcpy(pDest, pName, nLen);
+    pDest[nLen] = '\0';
 }
 
 static void TrimLineEnd(char *pText)

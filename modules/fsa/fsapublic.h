@@ -40,8 +40,11 @@ typedef struct {
     UI32 mnDataLen;                       // file size in bytes
     UI32 mnDataCap;
     UI32 mnPos;                           // position of the next read or write
-    UI32 mnHostPos;                       // position of the host stream
+    // Bytes written in memory but not yet to the host: [mnDirtyLo, mnDirtyHi).
+    UI32 mnDirtyLo;
+    UI32 mnDirtyHi;
     UI16 mnError;                         // first host failure, SUCCESS while none
+    void *mpNextOpen;                     // files open for writing, for the exit flush
 } SFsaPCSCRIPT;
 
 typedef struct {

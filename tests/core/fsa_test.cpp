@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "childprocess.h"
+#include "devreport.h"
 #include "fsapublic.h"
 #include "resultcodes.h"
 
@@ -128,6 +129,23 @@ TEST_F(Fsa, PatchInPlaceThenAppend)
     std::string sDisk = Slurp(sPath);
     ASSERT_EQ(sDisk.size(), aModel.size() * 2);
     EXPECT_EQ(memcmp(sDisk.data(), aModel.data(), sDisk.size()), 0);
+}
+
+// A fatal report ends the process without closing the file: what was
+// written, patches included, must still reach the disk.
+TEST_F(Fsa, ExitWithoutCloseKeepsWhatWasWritten)
+{
+    std::string sPath = Path("exit.zuc");
+    SChildResult r = RunChild([&] {
+        SFsaFILE *p = OpenOk(sPath, FSA_OPENMODE_READWRITE);
+        std::string sText(100, 'a');
+        FsaPubWrite(p, sText.data(), (UI16)sText.size(), 1);
+        FsaPubSeek(p, 0);
+        FsaPubWrite(p, "Z", 1, 1);
+        DevFailExit(1);
+    });
+    EXPECT_EQ(r.mStatus, 1);
+    EXPECT_EQ(Slurp(sPath), "Z" + std::string(99, 'a'));
 }
 
 TEST_F(Fsa, SeekPastTheEndLeavesZeroGap)

@@ -1,6 +1,7 @@
 // Host backing of the file store: POSIX stdio streams over host files.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
@@ -14,8 +15,15 @@
 #include "resultcodes.h"
 #include "zugpublic.h"
 
-// Host position not known (after a failed host call): seek before writing.
-#define FSA_HOSTPOS_UNKNOWN 0xFFFFFFFFu
+// Writes are gathered in memory and go to the host as one contiguous run
+// once the run passes this span, at flush and close, and at process exit.
+// The compiler patches words behind the end all the time; a host seek and
+// write for each patch would cost more than the compile itself.
+#define FSA_WRITEBACK_SPAN 0x4000u
+
+static void FsaPrvTrackOpen(SFsaFILE *psFsaFILE);
+static void FsaPrvUntrack(SFsaFILE *psFsaFILE);
+static void FsaPrvWriteBack(SFsaFILE *psFsaFILE);
 
 static inline bool FsaPrvIsCached(const SFsaFILE *psFsaFILE)
 {
@@ -109,6 +117,9 @@ SFsaFILE *FsaPubOpen(I32 mediaType, const SRbfRINGBUF *pName, UI32 nOpenMode, UI
     psFsaFILE->sPcScript.mnError = SUCCESS;
     psFsaFILE->mMediaType = (UI32)mediaType;
     psFsaFILE->mOpenMode = nOpenMode;
+    if (FsaPrvIsCached(psFsaFILE)) {
+        FsaPrvTrackOpen(psFsaFILE);
+    }
     return psFsaFILE;
 }
 
@@ -125,6 +136,7 @@ UI16 FsaPubFlush(SFsaFILE *psFsaFILE)
     if (!FsaPrvIsUsable(psFsaFILE) || !FsaPrvIsCached(psFsaFILE)) {
         return SUCCESS;
     }
+    FsaPrvWriteBack(psFsaFILE);
     if (psFsaFILE->sPcScript.mnError == SUCCESS && fflush(psFsaFILE->sPcScript.fp) != 0) {
         FsaPrvLatch(psFsaFILE, FsaPrvWriteFailCode(errno));
     }
@@ -146,6 +158,7 @@ UI16 FsaPubClose(SFsaFILE **ppFile)
     if (psFsaFILE->sPcScript.fp != nullptr) {
         if (FsaPrvIsCached(psFsaFILE)) {
             nResult = FsaPubFlush(psFsaFILE);
+            FsaPrvUntrack(psFsaFILE);
             if (fclose(psFsaFILE->sPcScript.fp) != 0 && nResult == SUCCESS) {
                 nResult = FsaPrvWriteFailCode(errno);
             }
@@ -190,7 +203,61 @@ static bool FsaPrvReserve(SFsaFILE *psFsaFILE, UI32 nEnd)
     return true;
 }
 
-// Writes through to the host and into memory; returns the bytes taken.
+// Files open for writing, so that an exit through a fatal report still
+// leaves on disk what was written.
+static SFsaFILE *gpFsaOpenForWrite = nullptr;
+static bool gfFsaExitFlushSet = false;
+
+// Sends the gathered run to the host; the first failure is kept.
+static void FsaPrvWriteBack(SFsaFILE *psFsaFILE)
+{
+    SFsaPCSCRIPT *pScript = &psFsaFILE->sPcScript;
+    if (pScript->mnDirtyHi <= pScript->mnDirtyLo) {
+        return;
+    }
+    UI32 nLo = pScript->mnDirtyLo;
+    UI32 nLen = pScript->mnDirtyHi - nLo;
+    pScript->mnDirtyLo = pScript->mnDirtyHi = 0;
+    if (pScript->mnError != SUCCESS) {
+        return;
+    }
+    if (fseeko(pScript->fp, (off_t)nLo, SEEK_SET) != 0) {
+        FsaPrvLatch(psFsaFILE, FSA_SEEK_ERROR);
+        return;
+    }
+    if (fwrite(pScript->mpData + nLo, 1, nLen, pScript->fp) < nLen) {
+        FsaPrvLatch(psFsaFILE, FsaPrvWriteFailCode(errno));
+    }
+}
+
+static void FsaPrvFlushAllAtExit()
+{
+    for (SFsaFILE *p = gpFsaOpenForWrite; p != nullptr; p = (SFsaFILE *)p->sPcScript.mpNextOpen) {
+        FsaPrvWriteBack(p);
+        fflush(p->sPcScript.fp);
+    }
+}
+
+static void FsaPrvTrackOpen(SFsaFILE *psFsaFILE)
+{
+    if (!gfFsaExitFlushSet) {
+        gfFsaExitFlushSet = atexit(FsaPrvFlushAllAtExit) == 0;
+    }
+    psFsaFILE->sPcScript.mpNextOpen = gpFsaOpenForWrite;
+    gpFsaOpenForWrite = psFsaFILE;
+}
+
+static void FsaPrvUntrack(SFsaFILE *psFsaFILE)
+{
+    for (SFsaFILE **pp = &gpFsaOpenForWrite; *pp != nullptr; pp = (SFsaFILE **)&(*pp)->sPcScript.mpNextOpen) {
+        if (*pp == psFsaFILE) {
+            *pp = (SFsaFILE *)psFsaFILE->sPcScript.mpNextOpen;
+            return;
+        }
+    }
+}
+
+// Writes into memory and gathers the bytes for the host; returns the bytes taken.
 static UI32 FsaPrvCachedWrite(SFsaFILE *psFsaFILE, const UI8 *pBytes, UI32 nBytes)
 {
     SFsaPCSCRIPT *pScript = &psFsaFILE->sPcScript;
@@ -204,29 +271,28 @@ static UI32 FsaPrvCachedWrite(SFsaFILE *psFsaFILE, const UI8 *pBytes, UI32 nByte
     if (!FsaPrvReserve(psFsaFILE, nEnd)) {
         return 0;
     }
-    if (pScript->mnHostPos != pScript->mnPos) {
-        if (fseeko(pScript->fp, (off_t)pScript->mnPos, SEEK_SET) != 0) {
-            FsaPrvLatch(psFsaFILE, FSA_SEEK_ERROR);
-            pScript->mnHostPos = FSA_HOSTPOS_UNKNOWN;
-            return 0;
-        }
-        pScript->mnHostPos = pScript->mnPos;
+    // A gap left by a seek past the end is written as the zeros it holds.
+    UI32 nFrom = pScript->mnPos < pScript->mnDataLen ? pScript->mnPos : pScript->mnDataLen;
+    std::memcpy(pScript->mpData + pScript->mnPos, pBytes, nBytes);
+    pScript->mnPos = nEnd;
+    if (nEnd > pScript->mnDataLen) {
+        pScript->mnDataLen = nEnd;
     }
-    size_t nDone = fwrite(pBytes, 1, nBytes, pScript->fp);
-    if (nDone < nBytes) {
-        FsaPrvLatch(psFsaFILE, FsaPrvWriteFailCode(errno));
-        pScript->mnHostPos = FSA_HOSTPOS_UNKNOWN;
+    if (pScript->mnDirtyHi <= pScript->mnDirtyLo) {
+        pScript->mnDirtyLo = nFrom;
+        pScript->mnDirtyHi = nEnd;
     } else {
-        pScript->mnHostPos += (UI32)nDone;
-    }
-    if (nDone > 0) {
-        std::memcpy(pScript->mpData + pScript->mnPos, pBytes, nDone);
-        pScript->mnPos += (UI32)nDone;
-        if (pScript->mnPos > pScript->mnDataLen) {
-            pScript->mnDataLen = pScript->mnPos;
+        if (nFrom < pScript->mnDirtyLo) {
+            pScript->mnDirtyLo = nFrom;
+        }
+        if (nEnd > pScript->mnDirtyHi) {
+            pScript->mnDirtyHi = nEnd;
         }
     }
-    return (UI32)nDone;
+    if (pScript->mnDirtyHi - pScript->mnDirtyLo >= FSA_WRITEBACK_SPAN) {
+        FsaPrvWriteBack(psFsaFILE);
+    }
+    return nBytes;
 }
 
 UI16 FsaPubRead(SFsaFILE *psFsaFILE, void *pBuf, UI16 nCount, UI16 nItemSize)
