@@ -25,7 +25,7 @@ EXPECTED_BLE_COUNT = 192
 
 
 def parse(text):
-    start = text.index("# Part 1.101")
+    start = re.search(r"^# .*: Result codes and their names$", text, re.M).start()
     end = text.index("**State and lifecycle**", start)
     body = text[start:end]
     names = {}
