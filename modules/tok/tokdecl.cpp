@@ -309,6 +309,43 @@ UI16 TokPrsV2ParseDeclItem(STokCONTEXT *psContext, STokVARDECLARE *pVarDeclare, 
     return SUCCESS;
 }
 
+// After a declared item: counts it, starts an empty chain at the list, and
+// steps over a ","; *pfMore tells whether another item follows.
+static UI16 EndListItem(STokCONTEXT *psContext, UI16 nListPos, UI16 *pnCount, bool *pfMore)
+{
+    STknLINEEXTRACT *pExtract = &psContext->msLineExtract;
+    (*pnCount)++;
+    if (psContext->mpVarChain->mnFirst == TOK_PCODE_PLACEHOLDER) {
+        psContext->mpVarChain->mnFirst = nListPos;
+    }
+    UI16 rc = TknPubPeekToken(pExtract);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    *pfMore = IsToken(pExtract, ",");
+    if (*pfMore) {
+        TknPubSkipToken(pExtract);
+    }
+    return SUCCESS;
+}
+
+typedef UI16 (*FTokDeclareList)(STokCONTEXT *psContext, UI16 nSpace, UI16 *pnCount, UI16 nAllowed);
+
+// A DIM statement: at least one item, then the space limits.
+static UI16 ParseDimStatement(STokCONTEXT *psContext, FTokDeclareList pfDeclareList)
+{
+    UI16 nSpace = InRoutine(psContext) ? ZULVARSPACE_LOCAL : ZULVARSPACE_GLOBAL;
+    UI16 nCount = 0;
+    UI16 rc = pfDeclareList(psContext, nSpace, &nCount, TOK_DECL_ALLOWED_DIM);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (nCount == 0) {
+        return TOK_INCOMPLETE_VAR_LIST;
+    }
+    return CheckSpaceLimits(psContext, nSpace);
+}
+
 UI16 TokPrsV2DeclareList(STokCONTEXT *psContext, UI16 nSpace, UI16 *pnCount, UI16 nAllowed)
 {
     STknLINEEXTRACT *pExtract = &psContext->msLineExtract;
@@ -363,35 +400,18 @@ UI16 TokPrsV2DeclareList(STokCONTEXT *psContext, UI16 nSpace, UI16 *pnCount, UI1
                 return rc;
             }
         }
-        (*pnCount)++;
         nBlockSize = (UI16)nNewSize;
-        if (psContext->mpVarChain->mnFirst == TOK_PCODE_PLACEHOLDER) {
-            psContext->mpVarChain->mnFirst = nListPos;
-        }
-
-        rc = TknPubPeekToken(pExtract);
-        if (RESULT_IS_FAIL(rc)) {
+        bool fMore = false;
+        rc = EndListItem(psContext, nListPos, pnCount, &fMore);
+        if (RESULT_IS_FAIL(rc) || !fMore) {
             return rc;
         }
-        if (!IsToken(pExtract, ",")) {
-            return SUCCESS;
-        }
-        TknPubSkipToken(pExtract);
     }
 }
 
 UI16 TokPrsV2ParseDIM(STokCONTEXT *psContext, const STokRSRVDKEY *)
 {
-    UI16 nSpace = InRoutine(psContext) ? ZULVARSPACE_LOCAL : ZULVARSPACE_GLOBAL;
-    UI16 nCount = 0;
-    UI16 rc = TokPrsV2DeclareList(psContext, nSpace, &nCount, TOK_DECL_ALLOWED_DIM);
-    if (RESULT_IS_FAIL(rc)) {
-        return rc;
-    }
-    if (nCount == 0) {
-        return TOK_INCOMPLETE_VAR_LIST;
-    }
-    return CheckSpaceLimits(psContext, nSpace);
+    return ParseDimStatement(psContext, TokPrsV2DeclareList);
 }
 
 UI16 TokPrsRoutineHeader(STokCONTEXT *psContext, const STokRSRVDKEY *, UI16 nKind, bool fCurrentSyntax)
@@ -636,33 +656,17 @@ UI16 TokPrsDeclareList(STokCONTEXT *psContext, UI16 nSpace, UI16 *pnCount, UI16 
         if (RESULT_IS_FAIL(rc)) {
             return rc;
         }
-        (*pnCount)++;
-        if (psContext->mpVarChain->mnFirst == TOK_PCODE_PLACEHOLDER) {
-            psContext->mpVarChain->mnFirst = nListPos;
-        }
-        rc = TknPubPeekToken(pExtract);
-        if (RESULT_IS_FAIL(rc)) {
+        bool fMore = false;
+        rc = EndListItem(psContext, nListPos, pnCount, &fMore);
+        if (RESULT_IS_FAIL(rc) || !fMore) {
             return rc;
         }
-        if (!IsToken(pExtract, ",")) {
-            return SUCCESS;
-        }
-        TknPubSkipToken(pExtract);
     }
 }
 
 UI16 TokPrsParseDIM(STokCONTEXT *psContext, const STokRSRVDKEY *)
 {
-    UI16 nSpace = InRoutine(psContext) ? ZULVARSPACE_LOCAL : ZULVARSPACE_GLOBAL;
-    UI16 nCount = 0;
-    UI16 rc = TokPrsDeclareList(psContext, nSpace, &nCount, TOK_DECL_ALLOWED_DIM);
-    if (RESULT_IS_FAIL(rc)) {
-        return rc;
-    }
-    if (nCount == 0) {
-        return TOK_INCOMPLETE_VAR_LIST;
-    }
-    return CheckSpaceLimits(psContext, nSpace);
+    return ParseDimStatement(psContext, TokPrsDeclareList);
 }
 
 // A statement that starts with its type keyword: the keyword is handed back
