@@ -222,6 +222,37 @@ UI16 TokPrsParseEXITFUNC(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
     return TokPrsExitRoutine(psContext, pRsrvdKey->mpPrimKeyInfo->mnId);
 }
 
+// Reads the handler's name and finds it: an error handler must be a SUB,
+// an event handler a FUNCTION, with the arguments its event hands over.
+static UI16 TakeHandler(STokCONTEXT *psContext, UI16 nMissingCode, bool fFunction, const char *pArgs,
+                        UI16 *pnOffset)
+{
+    UI16 rc = NextToken(psContext);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    STokCODELABELINFO sLabelInfo = {};
+    rc = TokExtFindLabel(psContext, &psContext->msLineExtract, &sLabelInfo);
+    if (rc == TOK_LABEL_MISSING) {
+        return nMissingCode;
+    }
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    if (fFunction && sLabelInfo.eType == ETOK_LABEL_TYPE_SUB) {
+        return TOK_TOKEN_IS_NOT_FUNCTION;
+    }
+    if (!fFunction && sLabelInfo.eType == ETOK_LABEL_TYPE_FUNCTION) {
+        return TOK_TOKEN_IS_NOT_SUBROUTINE;
+    }
+    rc = CheckHandler(psContext, sLabelInfo.mLabelOffset, fFunction, pArgs);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    *pnOffset = sLabelInfo.mLabelOffset;
+    return SUCCESS;
+}
+
 // ONERROR REDO|NEXT handler, ONERROR EXIT (ONFATALERROR alike).
 UI16 TokPrsParseONERROR(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
 {
@@ -248,26 +279,12 @@ UI16 TokPrsParseONERROR(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
         }
         return TokPcwWrite1(psContext, nOpcode, nMode);
     }
-    rc = NextToken(psContext);
+    UI16 nHandler = 0;
+    rc = TakeHandler(psContext, TOK_UNKNOWN_ERRHANDLER, false, "", &nHandler);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    STokCODELABELINFO sLabelInfo = {};
-    rc = TokExtFindLabel(psContext, pExtract, &sLabelInfo);
-    if (rc == TOK_LABEL_MISSING) {
-        return TOK_UNKNOWN_ERRHANDLER;
-    }
-    if (RESULT_IS_FAIL(rc)) {
-        return rc;
-    }
-    if (sLabelInfo.eType == ETOK_LABEL_TYPE_FUNCTION) {
-        return TOK_TOKEN_IS_NOT_SUBROUTINE;
-    }
-    rc = CheckHandler(psContext, sLabelInfo.mLabelOffset, false, "");
-    if (RESULT_IS_FAIL(rc)) {
-        return rc;
-    }
-    return TokPcwWrite2(psContext, nOpcode, nMode, sLabelInfo.mLabelOffset);
+    return TokPcwWrite2(psContext, nOpcode, nMode, nHandler);
 }
 
 // ONEVENT event CALL handler, ONEVENT event DISABLE.
@@ -293,26 +310,12 @@ UI16 TokPrsParseONEVENT(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
     if (!RbfPubIsEqualCStrNoCase(&pExtract->msToken, "CALL")) {
         return TOK_SYNTAX_ERROR;
     }
-    rc = NextToken(psContext);
+    UI16 nHandler = 0;
+    rc = TakeHandler(psContext, TOK_UNKNOWN_EVENTFUNC, true, TokPrsMsgEventArgList(pEvent, fMsgEvent), &nHandler);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    STokCODELABELINFO sLabelInfo = {};
-    rc = TokExtFindLabel(psContext, pExtract, &sLabelInfo);
-    if (rc == TOK_LABEL_MISSING) {
-        return TOK_UNKNOWN_EVENTFUNC;
-    }
-    if (RESULT_IS_FAIL(rc)) {
-        return rc;
-    }
-    if (sLabelInfo.eType == ETOK_LABEL_TYPE_SUB) {
-        return TOK_TOKEN_IS_NOT_FUNCTION;
-    }
-    rc = CheckHandler(psContext, sLabelInfo.mLabelOffset, true, TokPrsMsgEventArgList(pEvent, fMsgEvent));
-    if (RESULT_IS_FAIL(rc)) {
-        return rc;
-    }
-    return TokPcwWrite3(psContext, nOpcode, nContext, nValue, sLabelInfo.mLabelOffset);
+    return TokPcwWrite3(psContext, nOpcode, nContext, nValue, nHandler);
 }
 
 // WAITEVENT, then a JMPNE back to it.
