@@ -7,11 +7,15 @@ bash tools/setup.sh
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQT_BUILD_BENCH=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORREL_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
+# Glimmet and its program tests must be there: a build that left them out fails here.
+for must in build/upgrader/gui/glimmet build/tests/gui/glimmet_gui_tests; do
+    [ -x "$must" ] || { echo "test-all: $must was not built" >&2; exit 1; }
+done
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQT_SANITIZE=ON
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORREL_SANITIZE=ON
 cmake --build build-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-san --output-on-failure -j "$jobs"
@@ -23,7 +27,7 @@ done
 
 # Fuzz targets, built with clang and the sanitizers.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQT_BUILD_FUZZ=ON -DQT_BUILD_TESTS=OFF
+    -DQUORREL_BUILD_FUZZ=ON -DQUORREL_BUILD_TESTS=OFF -DQUORREL_BUILD_GLIMMET=OFF
 cmake --build build-fuzz -j "$jobs"
 for f in build-fuzz/fuzz/fuzz_*; do
     [ -x "$f" ] || continue

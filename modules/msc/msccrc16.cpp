@@ -1,5 +1,7 @@
 #include "msccrc16.h"
 
+#include "mscutils.h"
+
 namespace {
 
 UI16 Crc16Byte(UI16 crc, UI8 b)
@@ -23,11 +25,7 @@ UI16 MscPubCrc16Update(UI16 crc, const UI8 *pData, UI16 count)
         return crc;
     }
     for (UI16 i = 0; i < count; ++i) {
-        UI8 b = pData[i];
-        if (b >= 'a' && b <= 'z') {
-            b = (UI8)(b - ('a' - 'A'));
-        }
-        crc = Crc16Byte(crc, b);
+        crc = Crc16Byte(crc, MscPubAsciiUpper(pData[i]));
     }
     return crc;
 }

@@ -5,6 +5,12 @@
 
 // Small stateless conversions and helpers.
 
+// The one case rule of names: only ASCII a-z change; 0x80-0xFF stay as they are.
+inline UI8 MscPubAsciiUpper(UI8 ch)
+{
+    return (ch >= 'a' && ch <= 'z') ? (UI8)(ch - ('a' - 'A')) : ch;
+}
+
 // Number text.
 I32 MscPubAtoi(const UI8 *pBytes, UI16 nLen);
 bool MscPubParseDecimalU16(const UI8 *pBytes, UI16 nLen, UI16 *pnValue, UI16 *pnConsumed);

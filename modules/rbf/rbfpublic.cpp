@@ -4,16 +4,12 @@
 
 #include "devreport.h"
 #include "msccrc16.h"
+#include "mscutils.h"
 #include "resultcodes.h"
-
-static inline UI8 RbfPrvUpper(UI8 ch)
-{
-    return (ch >= 'a' && ch <= 'z') ? (UI8)(ch - 'a' + 'A') : ch;
-}
 
 static inline bool RbfPrvSame(UI8 a, UI8 b, bool fExact)
 {
-    return fExact ? a == b : RbfPrvUpper(a) == RbfPrvUpper(b);
+    return fExact ? a == b : MscPubAsciiUpper(a) == MscPubAsciiUpper(b);
 }
 
 void RbfPubInitFromBuf(SRbfRINGBUF *pRingBuf, const void *pData, UI16 nLen)

@@ -2,6 +2,7 @@
 
 #include "devreport.h"
 #include "tkndigits.h"
+#include "mscutils.h"
 #include "resultcodes.h"
 
 // The line is addressed by logical index: segment 0, then segment 1.
@@ -18,11 +19,6 @@ static UI8 TknPrvByteAt(const SRbfRINGBUF *pLine, UI16 nIndex)
         return pLine->mBuffer[0].u.mpuData[nIndex];
     }
     return pLine->mBuffer[1].u.mpuData[nIndex - nLen0];
-}
-
-static UI8 TknPrvUpper(UI8 ch)
-{
-    return (ch >= 'a' && ch <= 'z') ? (UI8)(ch - ('a' - 'A')) : ch;
 }
 
 // Every byte that is at most 32 as a signed byte: controls, space, 0x80-0xFF.
@@ -234,7 +230,7 @@ UI16 TknPubTokenHash(const SRbfRINGBUF *pToken)
 
 UI16 TknPubMakeKey(UI8 nFirstByte, UI16 nLen, bool fExact)
 {
-    UI8 ch = fExact ? nFirstByte : TknPrvUpper(nFirstByte);
+    UI8 ch = fExact ? nFirstByte : MscPubAsciiUpper(nFirstByte);
     if (nLen > 255) {
         return (UI16)(0xFF00 | ch);
     }
@@ -260,7 +256,7 @@ int TknPubConstantKind(const SRbfRINGBUF *pToken)
     if (ch2 != '\'') {
         return TKN_CONST_NONE;
     }
-    switch (TknPrvUpper(ch)) {
+    switch (MscPubAsciiUpper(ch)) {
     case 'D': return TKN_CONST_DEC;
     case 'H': return TKN_CONST_HEX;
     case 'O': return TKN_CONST_OCT;

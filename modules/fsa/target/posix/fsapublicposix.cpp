@@ -11,6 +11,7 @@
 
 #include "devreport.h"
 #include "fsaprivate.h"
+#include "mscutils.h"
 #include "fsapublic.h"
 #include "resultcodes.h"
 #include "zugpublic.h"
@@ -448,18 +449,13 @@ void FsaPubRenameFile(I32 mediaType, const SRbfRINGBUF *pOldName, const SRbfRING
     DEVFAIL("Routine FsaPubRenameFile() has not bee regression tested");
 }
 
-static inline char FsaPrvUpper(char ch)
-{
-    return (ch >= 'a' && ch <= 'z') ? (char)(ch - 'a' + 'A') : ch;
-}
-
 // Whether pText holds pPattern, letters a-z compared without case.
 static bool FsaPrvContainsNoCase(const char *pText, const char *pPattern)
 {
     size_t nPat = std::strlen(pPattern);
     for (const char *p = pText; *p != '\0'; p++) {
         size_t i = 0;
-        while (i < nPat && p[i] != '\0' && FsaPrvUpper(p[i]) == FsaPrvUpper(pPattern[i])) {
+        while (i < nPat && p[i] != '\0' && MscPubAsciiUpper((UI8)p[i]) == MscPubAsciiUpper((UI8)pPattern[i])) {
             i++;
         }
         if (i == nPat) {
