@@ -11,6 +11,8 @@ script's folder):
 
   tokkeywords_table.cpp  gaTokRsrvdKeys, gaTokPrimKeyInfo, gaTokOperators,
                          gaTokAtCmdWords
+  tokkeywordindex_table.cpp
+                         gaTokKeywordRuns, the keyword search's index
   toksettings_table.cpp  gaTokCmds
 
 Checks the counts the text states, the key order the keyword search relies
@@ -215,6 +217,37 @@ def write_keywords(path, rows, n_prim, ops, words):
         f.write("".join(out))
 
 
+# Must match tokkeywordindex.h: names up to 31 bytes, first letters A-Z.
+INDEX_LENGTHS = 32
+INDEX_LETTERS = 26
+
+
+def write_keyword_index(path, rows):
+    """For each key (length, upper-case first letter) the run of records of
+    gaTokRsrvdKeys that have it: the records are sorted by key, so the run
+    starts at the first record a scan from the top would reach."""
+    runs = {}
+    for index, (num, name, kind, handler, nid, arglist) in enumerate(rows):
+        length, first = len(name), name[0]
+        if length >= INDEX_LENGTHS or not "A" <= first <= "Z":
+            fail("keyword %s does not fit the index" % name)
+        start, count = runs.get((length, first), (index, 0))
+        if start + count != index:
+            fail("records of key %s are not together" % name)
+        runs[(length, first)] = (start, count + 1)
+    out = [HEADER, '#include "tokkeywordindex.h"\n', "\n"]
+    out.append("const STokKEYWORDRUN gaTokKeywordRuns[TOK_KEYWORD_INDEX_LENGTHS][TOK_KEYWORD_INDEX_LETTERS] = {\n")
+    for length in range(INDEX_LENGTHS):
+        cells = []
+        for letter in range(INDEX_LETTERS):
+            start, count = runs.get((length, chr(ord("A") + letter)), (0, 0))
+            cells.append("{%d, %d}" % (start, count))
+        out.append("    {%s}, // length %d\n" % (", ".join(cells), length))
+    out.append("};\n")
+    with open(path, "w") as f:
+        f.write("".join(out))
+
+
 def write_settings(path, rows):
     out = [HEADER, '#include "toksettings.h"\n#include "toksettings_setters.h"\n', "\n"]
     out.append("const STokCMDINFO gaTokCmds[TOK_NUMOF_CMDS + 1] = {\n")
@@ -240,6 +273,7 @@ def main():
     settings = parse_settings(section(text, "Compiler settings"))
 
     write_keywords(os.path.join(out_dir, "tokkeywords_table.cpp"), rows, n_prim, ops, words)
+    write_keyword_index(os.path.join(out_dir, "tokkeywordindex_table.cpp"), rows)
     write_settings(os.path.join(out_dir, "toksettings_table.cpp"), settings)
     print("keywords %d, parse records %d, operators %d, AT-command words %d, settings %d"
           % (len(rows), n_prim, len(ops), len(words), len(settings)))

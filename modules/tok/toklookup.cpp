@@ -6,6 +6,7 @@
 #include "resultcodes.h"
 #include "tkspublic.h"
 #include "tokformat.h"
+#include "tokkeywordindex.h"
 #include "tokopcode.h"
 #include "tokparsefuncs.h"
 #include "zugpublic.h"
@@ -20,12 +21,16 @@ const STokRSRVDKEY *TokExtFindKeyword(const STknLINEEXTRACT *pLineExtract)
     if (nKey == 0) {
         return nullptr;
     }
-    // Keys first (a 16-bit compare), then the names within the run of equal keys.
-    const STokRSRVDKEY *pRec = gaTokRsrvdKeys;
-    while (pRec->mnKey != 0 && (UI16)pRec->mnKey != nKey) {
-        pRec++;
+    // The key (length, first letter) picks the run of records with that key;
+    // the names are compared within the run only.
+    UI16 nLen = (UI16)(nKey >> 8);
+    UI16 nFirst = (UI16)(nKey & 0xFF);
+    if (nLen >= TOK_KEYWORD_INDEX_LENGTHS || nFirst < 'A' || nFirst >= 'A' + TOK_KEYWORD_INDEX_LETTERS) {
+        return nullptr;
     }
-    for (; pRec->mnKey != 0 && (UI16)pRec->mnKey == nKey; pRec++) {
+    const STokKEYWORDRUN &sRun = gaTokKeywordRuns[nLen][nFirst - 'A'];
+    const STokRSRVDKEY *pRec = &gaTokRsrvdKeys[sRun.mnFirst];
+    for (UI16 i = 0; i < sRun.mnCount; i++, pRec++) {
         if (RbfPubIsEqualCStrNoCase(&pLineExtract->msToken, pRec->mpName)) {
             return pRec;
         }
