@@ -7,6 +7,7 @@
 #include "tkspublic.h"
 #include "tokparsefuncs.h"
 #include "toklookup.h"
+#include "toknameset.h"
 #include "tokwriter.h"
 #include "zugpublic.h"
 #include "zulpublic.h"
@@ -438,6 +439,7 @@ UI16 TokPrsNameCacheFree(STokCONTEXT *psContext)
         pNode = pNext;
     }
     psContext->mpNameCache = nullptr;
+    TokNameSetFree(&psContext->msNameSet);
     return SUCCESS;
 }
 

@@ -91,8 +91,17 @@ struct STokNEST
 struct STokNAMECACHE
 {
     STokNAMECACHE *mpNext;
+    STokNAMECACHE *mpNextInSlot; // the next node of its slot in the name set
     UI16 mnSearchHash;
     char maName[1];
+};
+// The same nodes by Search Hash, beside the list, so that a declaration
+// finds the names with its hash without walking every global name.
+struct STokNAMESET
+{
+    STokNAMECACHE **mpSlots;     // NULL before the first node
+    UI32 mnCapacity;             // slots, a power of two
+    UI32 mnCount;                // nodes
 };
 
 // The routine being compiled.
@@ -149,6 +158,7 @@ struct STokCONTEXT
     STknLINEEXTRACT msLineExtract;  // the line being compiled
     STokNEST *mpNest;
     STokNAMECACHE *mpNameCache;
+    STokNAMESET msNameSet;          // mpNameCache's nodes by hash
     STokLOOKUPINDEX *mpLookupIndex; // NULL: lookups walk the file
 };
 

@@ -10,6 +10,7 @@
 #include "tkspublic.h"
 #include "tokformat.h"
 #include "toklookup.h"
+#include "toknameset.h"
 #include "tokopcode.h"
 #include "tokparsefuncs.h"
 #include "tokwriter.h"
@@ -33,6 +34,10 @@ bool InRoutine(const STokCONTEXT *psContext) { return psContext->msCurrentRoutin
 
 // The name bytes stand right after the node header in the same block.
 char *NodeName(STokNAMECACHE *pNode) { return reinterpret_cast<char *>(pNode) + offsetof(STokNAMECACHE, maName); }
+const char *NodeName(const STokNAMECACHE *pNode)
+{
+    return reinterpret_cast<const char *>(pNode) + offsetof(STokNAMECACHE, maName);
+}
 
 // "AS type": the type keyword after AS (already consumed).
 UI16 ReadTypeKeyword(STokCONTEXT *psContext, UI16 *peVarType)
@@ -83,7 +88,8 @@ UI16 BlockMax(const STokCONTEXT *psContext, bool fComplex, UI16 nSpace)
 // without reading the file back once per declaration.
 bool GlobalHashTaken(const STokCONTEXT *psContext, UI16 nSearchHash)
 {
-    for (const STokNAMECACHE *pNode = psContext->mpNameCache; pNode != nullptr; pNode = pNode->mpNext) {
+    const STokNAMECACHE *pNode = TokNameSetSlot(&psContext->msNameSet, nSearchHash);
+    for (; pNode != nullptr; pNode = pNode->mpNextInSlot) {
         if (pNode->mnSearchHash == nSearchHash) {
             return true;
         }
@@ -531,6 +537,10 @@ UI16 TokPrsV2NameCacheAdd(STokCONTEXT *psContext, UI16 nSearchHash, const SRbfRI
     pNode->mnSearchHash = nSearchHash;
     RbfPubCopyToLinear(pName, NodeName(pNode), (UI16)(nLen + 1));
     NodeName(pNode)[nLen] = '\0';
+    if (!TokNameSetAdd(&psContext->msNameSet, pNode)) {
+        ZugPubFree(&pNode);
+        return MALLOC_FAIL;
+    }
     pNode->mpNext = psContext->mpNameCache;
     psContext->mpNameCache = pNode;
     return SUCCESS;
@@ -538,8 +548,11 @@ UI16 TokPrsV2NameCacheAdd(STokCONTEXT *psContext, UI16 nSearchHash, const SRbfRI
 
 bool TokPrsNameCacheFind(STokCONTEXT *psContext, UI16 nSearchHash, const SRbfRINGBUF *pName)
 {
-    for (STokNAMECACHE *pNode = psContext->mpNameCache; pNode != nullptr; pNode = pNode->mpNext) {
-        if (pNode->mnSearchHash == nSearchHash && !RbfPubIsEqualCStrNoCase(pName, NodeName(pNode))) {
+    // Only the nodes of the hash's slot can have the hash.
+    const STokNAMECACHE *pNode = TokNameSetSlot(&psContext->msNameSet, nSearchHash);
+    for (; pNode != nullptr; pNode = pNode->mpNextInSlot) {
+        if (pNode->mnSearchHash == nSearchHash &&
+            !RbfPubIsEqualCStrNoCase(pName, NodeName(pNode))) {
             return true;
         }
     }
