@@ -1,10 +1,14 @@
 #include "msccrc16.h"
 
+#include <array>
+#include <cstddef>
+
 #include "mscutils.h"
 
 namespace {
 
-UI16 Crc16Byte(UI16 crc, UI8 b)
+// One byte into the crc in eight steps, lowest bit first.
+constexpr UI16 Crc16Bits(UI16 crc, UI8 b)
 {
     for (int i = 0; i < 8; ++i) {
         if (((crc ^ b) & 1) != 0) {
@@ -15,6 +19,23 @@ UI16 Crc16Byte(UI16 crc, UI8 b)
         b = (UI8)(b >> 1);
     }
     return crc;
+}
+
+// The eight steps of every byte value from a crc of 0, worked out when
+// compiling: a byte then costs one look-up instead of eight steps.
+constexpr std::array<UI16, 256> MakeCrc16Table()
+{
+    std::array<UI16, 256> a{};
+    for (int i = 0; i < 256; ++i) {
+        a[(std::size_t)i] = Crc16Bits(0, (UI8)i);
+    }
+    return a;
+}
+constexpr std::array<UI16, 256> kCrc16Table = MakeCrc16Table();
+
+inline UI16 Crc16Byte(UI16 crc, UI8 b)
+{
+    return (UI16)((crc >> 8) ^ kCrc16Table[(crc ^ b) & 0xFF]);
 }
 
 } // namespace

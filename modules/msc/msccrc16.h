@@ -3,7 +3,8 @@
 
 #include "coretypes.h"
 
-// Reflected CRC-16 (polynomial 0x1021, shifted form 0x8408), bit by bit.
+// Reflected CRC-16 (polynomial 0x1021, shifted form 0x8408), a byte at a
+// time through a table of the eight bit steps.
 // The finished value is complemented and has its two bytes swapped.
 
 // Runs count bytes into crc, each upper-cased (ASCII a-z only) first.
