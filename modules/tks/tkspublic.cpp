@@ -2,7 +2,6 @@
 
 #include "devreport.h"
 #include "resultcodes.h"
-#include "zugpublic.h"
 #include "zultypes.h"
 
 // Words of a long-form instruction copied after its word 0.
@@ -10,17 +9,25 @@ constexpr UI16 TKS_LONG_PREFIX_WORDS = 14;
 
 static UI16 TksPrvGetWord(const PCODE *pBuf, UI16 i) { return pBuf[i]; }
 
-// Reads n words at the current position, little-endian; words read.
+// Words read from the file store in one request.
+constexpr UI16 TKS_READ_CHUNK_WORDS = 16;
+
+// Reads n words at the current position, little-endian; words read. Like
+// the file store, a short read leaves the position after what it took.
 static UI16 TksPrvReadRaw(SFsaFILE *psFsaFile, PCODE *pBuf, UI16 nWords)
 {
     UI16 nRead = 0;
-    for (UI16 i = 0; i < nWords; i++) {
-        UI8 baWord[2];
-        if (FsaPubRead(psFsaFile, baWord, 1, 2) != 1) {
+    while (nRead < nWords) {
+        UI8 baBytes[TKS_READ_CHUNK_WORDS * 2];
+        UI16 nWant = (UI16)(nWords - nRead < TKS_READ_CHUNK_WORDS ? nWords - nRead : TKS_READ_CHUNK_WORDS);
+        UI16 nGot = FsaPubRead(psFsaFile, baBytes, nWant, 2);
+        for (UI16 i = 0; i < nGot; i++) {
+            pBuf[nRead + i] = (PCODE)(baBytes[2 * i] | (baBytes[2 * i + 1] << 8));
+        }
+        nRead = (UI16)(nRead + nGot);
+        if (nGot < nWant) {
             break;
         }
-        pBuf[i] = (PCODE)(baWord[0] | (baWord[1] << 8));
-        nRead++;
     }
     return nRead;
 }
@@ -96,45 +103,46 @@ UI16 TksPubFindVarDeclare(SFsaFILE *sFsaFile, UI16 nHead, UI16 nSearchHash, STok
     if (nHead == TOK_PCODE_PLACEHOLDER) {
         return TKS_VARIABLE_UNKNOWN;
     }
-    PCODE *pPCode = (PCODE *)ZugPubMalloc(TOK_RECORD_BUF_WORDS * sizeof(PCODE));
-    if (pPCode == nullptr) {
-        return MALLOC_FAIL;
-    }
+    PCODE aPCode[TOK_RECORD_BUF_WORDS];
     UI16 nHere = TksPubGetFilePos(sFsaFile);
     UI16 nResult = TKS_VARIABLE_UNKNOWN;
     UI16 nPos = nHead;
-    for (;;) {
+    for (UI32 nVisited = 0;; nVisited++) {
+        // A chain of more records than a file can hold has a loop.
+        if (nVisited >= TKS_CHAIN_MAX_RECORDS) {
+            nResult = TKS_PCODEFILE_INVALID;
+            break;
+        }
         if (!TksPubSetFilePos(sFsaFile, nPos)) {
             nResult = TKS_FILE_SEEK_ERROR;
             break;
         }
         UI16 nWords = TOK_RECORD_BUF_WORDS;
-        nResult = TksPubReadPcode(sFsaFile, pPCode, &nWords);
+        nResult = TksPubReadPcode(sFsaFile, aPCode, &nWords);
         if (RESULT_IS_FAIL(nResult)) {
             break;
         }
-        DEVASSERT(((UI16)( (pPCode[0]) & 0xFF ))==128);
+        DEVASSERT(((UI16)( (aPCode[0]) & 0xFF ))==128);
         if (nWords < TOK_DIM_WORDS) {
             nResult = TKS_FILE_READ_ERROR;
             break;
         }
         if (pVarDef) {
-            pVarDef->mAddress = pPCode[TOK_DIM_IDX_ADDRESS];
-            pVarDef->mVarType = (UI16)(pPCode[TOK_DIM_IDX_TYPE] & 0xFF);
-            pVarDef->mArrayLength = pPCode[TOK_DIM_IDX_ARRAYLEN];
+            pVarDef->mAddress = aPCode[TOK_DIM_IDX_ADDRESS];
+            pVarDef->mVarType = (UI16)(aPCode[TOK_DIM_IDX_TYPE] & 0xFF);
+            pVarDef->mArrayLength = aPCode[TOK_DIM_IDX_ARRAYLEN];
         }
-        if (pPCode[TOK_DIM_IDX_HASH] == nSearchHash) {
+        if (aPCode[TOK_DIM_IDX_HASH] == nSearchHash) {
             nResult = SUCCESS;
             break;
         }
-        if (pPCode[TOK_DIM_IDX_NEXT] == TOK_PCODE_PLACEHOLDER) {
+        if (aPCode[TOK_DIM_IDX_NEXT] == TOK_PCODE_PLACEHOLDER) {
             nResult = TKS_VARIABLE_UNKNOWN;
             break;
         }
-        nPos = pPCode[TOK_DIM_IDX_NEXT];
+        nPos = aPCode[TOK_DIM_IDX_NEXT];
     }
     TksPubSetFilePos(sFsaFile, nHere);
-    ZugPubFree(&pPCode);
     return nResult;
 }
 

@@ -26,6 +26,9 @@ struct STksFILEWRITEMNGR
 
 // Code of a record buffer smaller than two words (it has no name).
 constexpr UI16 TKS_RECORD_BUFFER_TOO_SMALL = 0x5007;
+// More records than one chain can hold in a full file: a walk that gets
+// this far has met a loop (TKS_PCODEFILE_INVALID).
+constexpr UI32 TKS_CHAIN_MAX_RECORDS = 0x8000;
 
 UI16 TksPubGetFilePos(SFsaFILE *psFsaFile);
 bool TksPubSetFilePos(SFsaFILE *psFsaFile, UI16 nPos);
@@ -34,7 +37,8 @@ UI16 TksPubReadWords(SFsaFILE *psFsaFile, UI16 nPos, PCODE *pBuf, UI16 nWords);
 // Reads the instruction at the current position; *pnWords: in capacity,
 // out words read. The position ends at the instruction's end.
 UI16 TksPubReadPcode(SFsaFILE *psFsaFile, PCODE *pBuf, UI16 *pnWords);
-// Walks a DIM chain from nHead for the hash: 0 or TKS_VARIABLE_UNKNOWN.
+// Walks a DIM chain from nHead for the hash: 0 or TKS_VARIABLE_UNKNOWN
+// (TKS_PCODEFILE_INVALID for a chain that loops).
 UI16 TksPubFindVarDeclare(SFsaFILE *psFsaFile, UI16 nHead, UI16 nSearchHash, STokVARDEF *pVarDef);
 const STokKEYNAME *TksPubFindNameInTable(const STokKEYNAME *pTable, const STknLINEEXTRACT *pLineExtract);
 bool TksPubIsOpenBracket(const SRbfRINGBUF *pToken);

@@ -175,8 +175,6 @@ UI16 TokExtGetFuncReturnType(STokCONTEXT *psContext, STknLINEEXTRACT *pLineExtra
 // DIM and SUB/FUNCTION records keep their link and hash at the same words.
 static_assert((int)TOK_DIM_IDX_NEXT == (int)TOK_LBL_IDX_NEXT && (int)TOK_DIM_IDX_HASH == (int)TOK_LBL_IDX_HASH);
 constexpr UI32 TOK_INDEX_FIRST_CAPACITY = 64;
-// More records than a chain can hold in a full file: the chain loops.
-constexpr UI32 TOK_INDEX_MAX_RECORDS = 0x8000;
 
 static void TokExtIndexClear(STokCHAININDEX *pIndex, UI16 nHead)
 {
@@ -249,7 +247,7 @@ static bool TokExtIndexCatchUp(SFsaFILE *pFile, STokCHAININDEX *pIndex, UI16 nHe
         nNext = aw[0];
     }
     while (nNext != TOK_PCODE_PLACEHOLDER) {
-        if (pIndex->mnCount >= TOK_INDEX_MAX_RECORDS || nNext > 0xFFFF - TOK_DIM_IDX_HASH) {
+        if (pIndex->mnCount >= TKS_CHAIN_MAX_RECORDS || nNext > 0xFFFF - TOK_DIM_IDX_HASH) {
             return false;
         }
         if (TksPubReadWords(pFile, (UI16)(nNext + TOK_DIM_IDX_NEXT), aw, 2) != SUCCESS) {
@@ -343,53 +341,54 @@ UI16 TokExtReadLabel(SFsaFILE *pFile, STknLINEEXTRACT *pLineExtract, UI16 nStart
     if (nStartOffset > 0xFFFE) {
         return TOK_LABEL_MISSING;
     }
-    PCODE *pPCode = (PCODE *)ZugPubMalloc(TOK_LABEL_RECORD_WORDS * sizeof(PCODE));
-    if (pPCode == nullptr) {
-        return MALLOC_FAIL;
-    }
+    PCODE aPCode[TOK_LABEL_RECORD_WORDS];
     UI16 nSavedPos = TksPubGetFilePos(pFile);
     UI16 nHash = TknPubTokenHash(&pLineExtract->msToken);
     UI16 nPos = nStartOffset;
     UI16 nResult;
-    for (;;) {
+    for (UI32 nVisited = 0;; nVisited++) {
+        // A chain of more records than a file can hold has a loop.
+        if (nVisited >= TKS_CHAIN_MAX_RECORDS) {
+            nResult = TKS_PCODEFILE_INVALID;
+            break;
+        }
         if (!TksPubSetFilePos(pFile, nPos)) {
             nResult = TOK_FILE_SEEK_ERROR;
             break;
         }
         UI16 nReadItems = TOK_LABEL_RECORD_WORDS;
-        nResult = TksPubReadPcode(pFile, pPCode, &nReadItems);
+        nResult = TksPubReadPcode(pFile, aPCode, &nReadItems);
         if (nResult != SUCCESS) {
             break;
         }
         if (pLabelInfo != nullptr) {
-            UI16 nOpcode = (UI16)(pPCode[0] & 0xFF);
+            UI16 nOpcode = (UI16)(aPCode[0] & 0xFF);
             if (nOpcode == TOKOP_SUB) {
                 DEVASSERT(nReadItems==7);
                 pLabelInfo->eType = ETOK_LABEL_TYPE_SUB;
-                pLabelInfo->mNumArgs = pPCode[3];
+                pLabelInfo->mNumArgs = aPCode[3];
                 pLabelInfo->mLabelOffset = nPos;
             } else if (nOpcode == TOKOP_FUNCTION) {
                 DEVASSERT(nReadItems==8);
                 pLabelInfo->eType = ETOK_LABEL_TYPE_FUNCTION;
-                pLabelInfo->mNumArgs = pPCode[3];
+                pLabelInfo->mNumArgs = aPCode[3];
                 pLabelInfo->mLabelOffset = nPos;
-                pLabelInfo->mRetType = pPCode[7];
+                pLabelInfo->mRetType = aPCode[7];
             } else {
                 DEVFAIL("Unknown label type pcode");
             }
         }
-        if (pPCode[2] == nHash) {
+        if (aPCode[2] == nHash) {
             nResult = SUCCESS;
             break;
         }
-        nPos = pPCode[1];
+        nPos = aPCode[1];
         if (nPos > 0xFFFE) {
             nResult = TOK_LABEL_MISSING;
             break;
         }
     }
     TksPubSetFilePos(pFile, nSavedPos);
-    ZugPubFree(&pPCode);
     return nResult;
 }
 
