@@ -6,6 +6,9 @@
 
 // Words of a long-form instruction copied after its word 0.
 constexpr UI16 TKS_LONG_PREFIX_WORDS = 14;
+// Words read at once for an instruction: a FUNCTION record, the longest
+// record a chain walk reads.
+constexpr UI16 TKS_READ_AHEAD_WORDS = 8;
 
 static UI16 TksPrvGetWord(const PCODE *pBuf, UI16 i) { return pBuf[i]; }
 
@@ -64,14 +67,20 @@ UI16 TksPubReadPcode(SFsaFILE *psFsaFile, PCODE *pBuf, UI16 *pnWords)
         return TKS_RECORD_BUFFER_TOO_SMALL;
     }
     UI16 nStart = TksPubGetFilePos(psFsaFile);
-    if (TksPrvReadRaw(psFsaFile, pBuf, 1) != 1) {
+    // Word 0 and the words after it up to the longest chain record come in
+    // one read; only the words the instruction needs must be there.
+    UI16 nAhead = nCapacity < TKS_READ_AHEAD_WORDS ? nCapacity : TKS_READ_AHEAD_WORDS;
+    UI16 nGot = TksPrvReadRaw(psFsaFile, pBuf, nAhead);
+    if (nGot == 0) {
         return TKS_FILE_READ_ERROR;
     }
     UI16 nLenField = TokFmtLen(pBuf[0]);
     if (nLenField == 1) {
+        // Back to the word after it, where the read ahead went further.
         *pnWords = 1;
-        return SUCCESS;
+        return nGot == 1 || FsaPubSeek(psFsaFile, ((I32)nStart + 1) * 2) ? SUCCESS : TKS_FILE_SEEK_ERROR;
     }
+    UI32 nEnd;
     UI16 nWant;
     if (nLenField == 0) {
         nWant = TKS_LONG_PREFIX_WORDS;
@@ -81,10 +90,12 @@ UI16 TksPubReadPcode(SFsaFILE *psFsaFile, PCODE *pBuf, UI16 *pnWords)
     if (nWant > nCapacity - 1) {
         nWant = (UI16)(nCapacity - 1);
     }
-    if (TksPrvReadRaw(psFsaFile, pBuf + 1, nWant) != nWant) {
+    if (nGot - 1 < nWant && nGot == nAhead) {
+        nGot = (UI16)(nGot + TksPrvReadRaw(psFsaFile, pBuf + nGot, (UI16)(nWant + 1 - nGot)));
+    }
+    if (nGot - 1 < nWant) {
         return TKS_FILE_READ_ERROR;
     }
-    UI32 nEnd;
     if (nLenField == 0) {
         nEnd = (UI32)nStart + 1 + TksPrvGetWord(pBuf, 1);
     } else {

@@ -229,13 +229,19 @@ static bool TokExtIndexGrow(STokCHAININDEX *pIndex)
 }
 
 // Takes in the records of the chain from nHead that the table has not seen.
+// nLastLink is the writer's link word of the chain's last record (0xFFFF:
+// not known); when it is the table's last record's, nothing was appended.
 // False when the table cannot follow the chain; the caller then walks it.
-static bool TokExtIndexCatchUp(SFsaFILE *pFile, STokCHAININDEX *pIndex, UI16 nHead)
+static bool TokExtIndexCatchUp(SFsaFILE *pFile, STokCHAININDEX *pIndex, UI16 nHead, UI16 nLastLink)
 {
     if (pIndex->mnHead != nHead) {
         TokExtIndexClear(pIndex, nHead);
     }
     if (nHead == TOK_PCODE_PLACEHOLDER) {
+        return true;
+    }
+    if (pIndex->mnLast != TOK_PCODE_PLACEHOLDER && nLastLink != TOK_PCODE_PLACEHOLDER &&
+        nLastLink == (UI16)(pIndex->mnLast + TOK_DIM_IDX_NEXT)) {
         return true;
     }
     PCODE aw[2];
@@ -272,10 +278,10 @@ static bool TokExtIndexCatchUp(SFsaFILE *pFile, STokCHAININDEX *pIndex, UI16 nHe
 // Where a walk of the chain for nHash should start so that it ends as a
 // walk from the head would: at the first record with that hash, or, when
 // there is none, at the last record. False: walk from the head.
-static bool TokExtIndexStart(STokCONTEXT *psContext, STokCHAININDEX *pIndex, UI16 nHead, UI16 nHash,
-                             UI16 *pnStart)
+static bool TokExtIndexStart(STokCONTEXT *psContext, STokCHAININDEX *pIndex, UI16 nHead, UI16 nLastLink,
+                             UI16 nHash, UI16 *pnStart)
 {
-    if (!TokExtIndexCatchUp(psContext->mpFile, pIndex, nHead)) {
+    if (!TokExtIndexCatchUp(psContext->mpFile, pIndex, nHead, nLastLink)) {
         TokExtIndexClear(pIndex, TOK_PCODE_PLACEHOLDER);
         return false;
     }
@@ -331,7 +337,8 @@ UI16 TokExtFindLabel(STokCONTEXT *psContext, STknLINEEXTRACT *pLineExtract, STok
     UI16 nStart = psContext->mnFirstLabel;
     if (psContext->mpLookupIndex != nullptr && nStart != TOK_PCODE_PLACEHOLDER) {
         UI16 nHash = TknPubTokenHash(&pLineExtract->msToken);
-        TokExtIndexStart(psContext, &psContext->mpLookupIndex->msLabels, nStart, nHash, &nStart);
+        TokExtIndexStart(psContext, &psContext->mpLookupIndex->msLabels, nStart, psContext->mnLastLabelLink, nHash,
+                         &nStart);
     }
     return TokExtReadLabel(psContext->mpFile, pLineExtract, nStart, pLabelInfo);
 }
@@ -403,7 +410,8 @@ UI16 TokExtFindVariable(STokCONTEXT *psContext, STknLINEEXTRACT *pLineExtract, S
     if (psContext->msCurrentRoutine.mnLabelPos != 0) {
         UI16 nStart = psContext->msLocalVars.mnFirst;
         if (pLookup != nullptr && nStart != TOK_PCODE_PLACEHOLDER) {
-            TokExtIndexStart(psContext, &pLookup->msLocalVars, nStart, nHash, &nStart);
+            TokExtIndexStart(psContext, &pLookup->msLocalVars, nStart, psContext->msLocalVars.mnLastLink, nHash,
+                             &nStart);
         }
         if (TksPubFindVarDeclare(psContext->mpFile, nStart, nHash, pVarDef) == SUCCESS) {
             pVarDef->mMemSpace = ZULVARSPACE_LOCAL;
@@ -412,7 +420,8 @@ UI16 TokExtFindVariable(STokCONTEXT *psContext, STknLINEEXTRACT *pLineExtract, S
     }
     UI16 nStart = psContext->msGlobalVars.mnFirst;
     if (pLookup != nullptr && nStart != TOK_PCODE_PLACEHOLDER) {
-        TokExtIndexStart(psContext, &pLookup->msGlobalVars, nStart, nHash, &nStart);
+        TokExtIndexStart(psContext, &pLookup->msGlobalVars, nStart, psContext->msGlobalVars.mnLastLink, nHash,
+                         &nStart);
     }
     UI16 nResult = TksPubFindVarDeclare(psContext->mpFile, nStart, nHash, pVarDef);
     pVarDef->mMemSpace = ZULVARSPACE_GLOBAL;

@@ -1,6 +1,7 @@
-// Read-back of finished files made by hand: chains whose links loop end
-// with TKS_PCODEFILE_INVALID instead of walking for ever, names before the
-// loop are still found, and the file position is put back.
+// Read-back of files made by hand: chains whose links loop end with
+// TKS_PCODEFILE_INVALID instead of walking for ever (names before the loop
+// are still found, and the file position is put back); instructions of
+// every length and reads of any number of words.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -85,7 +86,7 @@ UI32 AnswerWithin(const std::string &sPath, const std::function<UI16(SFsaFILE *)
     return nAnswer;
 }
 
-class ReadBackLoop : public ::testing::Test {
+class ReadBackFile : public ::testing::Test {
 protected:
     SFsaFILE *Open(const std::vector<UI16> &aWords)
     {
@@ -113,7 +114,7 @@ protected:
     SFsaFILE *mpFile = nullptr;
 };
 
-TEST_F(ReadBackLoop, GlobalChainThatLoops)
+TEST_F(ReadBackFile, GlobalChainThatLoops)
 {
     struct Case {
         const char *what;
@@ -149,7 +150,7 @@ TEST_F(ReadBackLoop, GlobalChainThatLoops)
     }
 }
 
-TEST_F(ReadBackLoop, LabelChainThatLoops)
+TEST_F(ReadBackFile, LabelChainThatLoops)
 {
     // DIM at 9 (no loop), SUB S1 at 15 -> SUB S2 at 22 -> S1 again.
     SFsaFILE *pFile = Open(File(9, 15, {Dim(0xFFFF, "A", 0), Sub(22, "S1"), Sub(15, "S2")}));
@@ -179,7 +180,7 @@ TEST_F(ReadBackLoop, LabelChainThatLoops)
     }
 }
 
-TEST_F(ReadBackLoop, LongReadsAcrossChunksAndAShortEnd)
+TEST_F(ReadBackFile, LongReadsAcrossChunksAndAShortEnd)
 {
     // 40 words and a lone byte: reads of any length give the words in
     // order, and a read past the end is short.
@@ -207,6 +208,54 @@ TEST_F(ReadBackLoop, LongReadsAcrossChunksAndAShortEnd)
                 EXPECT_EQ(aBuf[i], aWords[(size_t)(nStart + i)]) << nStart << " " << nCount << " " << i;
             }
         }
+    }
+}
+
+TEST_F(ReadBackFile, InstructionsOfEveryLength)
+{
+    // At 0 one word, at 1 twelve words, at 13 a long form of 21 words, at
+    // 34 nine words, at 43 three words that end the file; a long form read at
+    // 45 runs past the end.
+    std::vector<UI16> aWords = {0x1002};
+    for (UI16 i = 0; i < 12; i++) {
+        aWords.push_back(i == 0 ? 0xC003 : (UI16)(0x100 + i));
+    }
+    aWords.push_back(0x0004);
+    aWords.push_back(20);
+    for (UI16 i = 0; i < 19; i++) {
+        aWords.push_back((UI16)(0x200 + i));
+    }
+    for (UI16 i = 0; i < 9; i++) {
+        aWords.push_back(i == 0 ? 0x9005 : (UI16)(0x300 + i));
+    }
+    aWords.insert(aWords.end(), {0x3006, 0x401, 0x402});
+    SFsaFILE *pFile = Open(aWords);
+    ASSERT_NE(pFile, nullptr);
+    struct Case {
+        UI16 nPos, nCapacity;
+        UI16 nResult, nWords, nEnd;
+    } cases[] = {
+        {0, 15, SUCCESS, 1, 1},       {0, 2, SUCCESS, 1, 1},       {1, 15, SUCCESS, 12, 13},
+        {1, 8, SUCCESS, 8, 13},       {1, 9, SUCCESS, 9, 13},      {1, 2, SUCCESS, 2, 13},
+        {13, 15, SUCCESS, 15, 34},    {13, 8, SUCCESS, 8, 34},     {34, 15, SUCCESS, 9, 43},
+        {34, 9, SUCCESS, 9, 43},      {43, 15, SUCCESS, 3, 46},    {43, 3, SUCCESS, 3, 46},
+        {45, 15, TKS_FILE_READ_ERROR, 0, 0}, {46, 15, TKS_FILE_READ_ERROR, 0, 0},
+        {0, 1, TKS_RECORD_BUFFER_TOO_SMALL, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.nPos) + " capacity " + std::to_string(c.nCapacity));
+        ASSERT_TRUE(TksPubSetFilePos(pFile, c.nPos));
+        std::vector<PCODE> aBuf(c.nCapacity, 0);
+        UI16 nWords = c.nCapacity;
+        ASSERT_EQ(TksPubReadPcode(pFile, aBuf.data(), &nWords), c.nResult);
+        if (c.nResult != SUCCESS) {
+            continue;
+        }
+        EXPECT_EQ(nWords, c.nWords);
+        for (UI16 i = 0; i < nWords; i++) {
+            EXPECT_EQ(aBuf[i], aWords[(size_t)(c.nPos + i)]) << i;
+        }
+        EXPECT_EQ(TksPubGetFilePos(pFile), c.nEnd);
     }
 }
 
