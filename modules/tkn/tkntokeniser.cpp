@@ -22,12 +22,12 @@ static UI8 TknPrvByteAt(const SRbfRINGBUF *pLine, UI16 nIndex)
 }
 
 // Every byte that is at most 32 as a signed byte: controls, space, 0x80-0xFF.
-static bool TknPrvIsBlank(UI8 ch)
+static constexpr bool TknPrvIsBlank(UI8 ch)
 {
     return (I8)ch <= 32;
 }
 
-static bool TknPrvIsAlnum(UI8 ch)
+static constexpr bool TknPrvIsAlnum(UI8 ch)
 {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
 }
@@ -73,31 +73,58 @@ static UI16 TknPrvTokenLen(const SRbfRINGBUF *pToken)
     return (UI16)(pToken->mBuffer[0].mnLen + pToken->mBuffer[1].mnLen);
 }
 
-static UI16 TknExtractToken(STknLINEEXTRACT *pLineExtract, bool fComments)
+// Classes of a byte for the scan, worked out once for all 256 values.
+constexpr UI8 TKN_CLASS_BLANK = 1;  // at most 32 as a signed byte
+constexpr UI8 TKN_CLASS_NAME = 2;   // letter, digit, '_' or '$'
+struct STknCLASSES {
+    UI8 ma[256];
+    constexpr STknCLASSES() : ma()
+    {
+        for (int c = 0; c < 256; c++) {
+            UI8 ch = (UI8)c;
+            ma[c] = (UI8)((TknPrvIsBlank(ch) ? TKN_CLASS_BLANK : 0) |
+                          (TknPrvIsAlnum(ch) || ch == '_' || ch == '$' ? TKN_CLASS_NAME : 0));
+        }
+    }
+};
+constexpr STknCLASSES gsTknClasses;
+
+// Bytes of a line held in segment 0 alone (nearly every line), and of a
+// line split over both segments.
+struct STknLINEARBYTES {
+    const UI8 *mp;
+    UI8 operator()(UI16 i) const { return mp[i]; }
+};
+struct STknSPLITBYTES {
+    const UI8 *mp0;
+    UI16 mn0;
+    const UI8 *mp1;
+    UI8 operator()(UI16 i) const { return i < mn0 ? mp0[i] : mp1[i - mn0]; }
+};
+
+// The token from the extract's offset: where it starts and ends, or a
+// comment or the end of the line (then *pnEnd is 0 and the offset moves on
+// as the scan decided).
+template <typename TBytes>
+static UI16 TknPrvScan(STknLINEEXTRACT *pLineExtract, bool fComments, TBytes at, UI16 nTotal, UI16 *pnStart,
+                       UI16 *pnEnd)
 {
-    DEVASSERT(pLineExtract);
-    const SRbfRINGBUF *pLine = pLineExtract->mpLine;
-    DEVASSERT(pLineExtract->mpLine->mBuffer[0].mnLen > 0);
-    DEVASSERT(!((pLine->mBuffer[1].mnLen != 0) && (pLine->mBuffer[0].mnLen == 0)));
-
-    RbfPubClear(&pLineExtract->msToken);
-    pLineExtract->mnSkipped = 0;
-
-    UI16 nTotal = TknPrvLineLen(pLine);
+    *pnEnd = 0;
     UI16 i = pLineExtract->mnOffset;
     if (i >= nTotal) {
         return SUCCESS;
     }
-    while (i < nTotal && TknPrvIsBlank(TknPrvByteAt(pLine, i))) {
+    UI16 nFirst = i;
+    while (i < nTotal && (gsTknClasses.ma[at(i)] & TKN_CLASS_BLANK)) {
         i++;
-        pLineExtract->mnSkipped++;
     }
+    pLineExtract->mnSkipped = (UI16)(i - nFirst);
     if (i >= nTotal) {
         return SUCCESS;
     }
 
     UI16 nStart = i;
-    UI8 ch = TknPrvByteAt(pLine, nStart);
+    UI8 ch = at(nStart);
 
     // A quote comment needs a blank (or the line start) in front of it.
     if (fComments && ch == '\'' && (pLineExtract->mnOffset == 0 || pLineExtract->mnSkipped > 0)) {
@@ -110,18 +137,18 @@ static UI16 TknExtractToken(STknLINEEXTRACT *pLineExtract, bool fComments)
             return TKN_UNTERMINATED_STRING;
         }
         nEnd = nTotal;
-    } else if (fComments && ch == '/' && TknPrvByteAt(pLine, (UI16)(nStart + 1)) == '/') {
+    } else if (fComments && ch == '/' && at((UI16)(nStart + 1)) == '/') {
         pLineExtract->mnOffset = nTotal;
         return SUCCESS;
-    } else if (TknPrvIsAlnum(ch) || ch == '_' || ch == '$') {
+    } else if (gsTknClasses.ma[ch] & TKN_CLASS_NAME) {
         nEnd = (UI16)(nStart + 1);
         while (nEnd < nTotal) {
-            UI8 c = TknPrvByteAt(pLine, nEnd);
+            UI8 c = at(nEnd);
             if (c == '\'') {
                 nEnd++;  // H', D', O', B' and any name' keep the quote
                 break;
             }
-            if (!(TknPrvIsAlnum(c) || c == '_' || c == '$')) {
+            if (!(gsTknClasses.ma[c] & TKN_CLASS_NAME)) {
                 break;
             }
             nEnd++;
@@ -138,7 +165,7 @@ static UI16 TknExtractToken(STknLINEEXTRACT *pLineExtract, bool fComments)
                 }
                 break;
             }
-            UI8 c = TknPrvByteAt(pLine, nEnd);
+            UI8 c = at(nEnd);
             if (c == '"') {
                 nQuotes++;
             } else if (nQuotes & 1) {
@@ -148,18 +175,18 @@ static UI16 TknExtractToken(STknLINEEXTRACT *pLineExtract, bool fComments)
         }
     } else if (ch == ':' || ch == '=' || ch == '&' || ch == '^' || ch == '|') {
         nEnd = (UI16)(nStart + 1);
-        while (nEnd < nTotal && TknPrvByteAt(pLine, nEnd) == ch) {
+        while (nEnd < nTotal && at(nEnd) == ch) {
             nEnd++;
         }
     } else if (ch == '!') {
         nEnd = (UI16)(nStart + 1);
-        while (nEnd < nTotal && TknPrvByteAt(pLine, nEnd) == '=') {
+        while (nEnd < nTotal && at(nEnd) == '=') {
             nEnd++;
         }
     } else if (ch == '<' || ch == '>' || ch == '?') {
         nEnd = (UI16)(nStart + 1);
         while (nEnd < nTotal) {
-            UI8 c = TknPrvByteAt(pLine, nEnd);
+            UI8 c = at(nEnd);
             if (c != '<' && c != '>' && c != '?' && c != '=') {
                 break;
             }
@@ -168,7 +195,47 @@ static UI16 TknExtractToken(STknLINEEXTRACT *pLineExtract, bool fComments)
     } else {
         nEnd = (UI16)(nStart + 1);
     }
-    TknPrvViewOf(pLine, nStart, (UI16)(nEnd - nStart), &pLineExtract->msToken);
+    *pnStart = nStart;
+    *pnEnd = nEnd;
+    return SUCCESS;
+}
+
+static UI16 TknExtractToken(STknLINEEXTRACT *pLineExtract, bool fComments)
+{
+    DEVASSERT(pLineExtract);
+    const SRbfRINGBUF *pLine = pLineExtract->mpLine;
+    DEVASSERT(pLineExtract->mpLine->mBuffer[0].mnLen > 0);
+    DEVASSERT(!((pLine->mBuffer[1].mnLen != 0) && (pLine->mBuffer[0].mnLen == 0)));
+
+    SRbfRINGBUF *pToken = &pLineExtract->msToken;
+    pToken->mBuffer[0].u.mpuData = nullptr;
+    pToken->mBuffer[0].mnLen = 0;
+    pToken->mBuffer[1].u.mpuData = nullptr;
+    pToken->mBuffer[1].mnLen = 0;
+    pLineExtract->mnSkipped = 0;
+
+    const UI16 nLen0 = pLine->mBuffer[0].mnLen;
+    const UI16 nTotal = TknPrvLineLen(pLine);
+    UI16 nStart = 0;
+    UI16 nEnd = 0;
+    UI16 nResult;
+    if (pLine->mBuffer[1].mnLen == 0) {
+        nResult = TknPrvScan(pLineExtract, fComments, STknLINEARBYTES{pLine->mBuffer[0].u.mpuData}, nTotal, &nStart, &nEnd);
+    } else {
+        nResult = TknPrvScan(pLineExtract, fComments,
+                             STknSPLITBYTES{pLine->mBuffer[0].u.mpuData, nLen0, pLine->mBuffer[1].u.mpuData}, nTotal,
+                             &nStart, &nEnd);
+    }
+    if (nResult != SUCCESS || nEnd == 0) {
+        return nResult;
+    }
+    if (nEnd <= nLen0) {
+        // The token lies in segment 0: the usual case, without the general view.
+        pToken->mBuffer[0].u.mpuData = pLine->mBuffer[0].u.mpuData + nStart;
+        pToken->mBuffer[0].mnLen = (UI16)(nEnd - nStart);
+        return SUCCESS;
+    }
+    TknPrvViewOf(pLine, nStart, (UI16)(nEnd - nStart), pToken);
     return SUCCESS;
 }
 

@@ -172,6 +172,47 @@ TEST(Tokeniser, TokensSpanBothSegments)
     EXPECT_EQ(ViewText(rest), "int \"x y\" ab");
 }
 
+// Every token, its blanks, its key and the offset after it, and the code
+// that ended the scan: what a line yields, wherever it is split.
+std::vector<std::string> Trace(const SRbfRINGBUF &line, bool fRaw)
+{
+    std::vector<std::string> a;
+    STknLINEEXTRACT ex;
+    TknPubInitExtract(&ex, &line);
+    for (int guard = 0; guard < 1000; guard++) {
+        UI16 rc = fRaw ? TknPubGetNextRawToken(&ex) : TknPubGetNextToken(&ex);
+        a.push_back(ViewText(ex.msToken) + "|" + std::to_string(ex.mnSkipped) + "|" + std::to_string(ex.mnTokenKey) +
+                    "|" + std::to_string(ex.mnOffset) + "|" + std::to_string(rc));
+        if (rc != SUCCESS || ex.mnTokenLen == 0) {
+            break;
+        }
+    }
+    return a;
+}
+
+TEST(Tokeniser, LinesSplitAnywhereGiveTheSameTokens)
+{
+    const std::string lines[] = {
+        "x=1", "a<=>b ! c != d", "a&&b||c^^d::==", "x>>=?=1", "print \"it\"\"s\" ab", "\"abc\"x",
+        "abc'def", "H'1F+D'9", "  0x1F 12AB $x_1\t", "f(a,b)[1];%~#.", "x=1 ' note", "x=1' note", "x=a//b",
+        "ab\xE9" "cd  ", "\"abc", "\"abc\"\"", "x = \"", "a", "  ' c",
+    };
+    for (const std::string &text : lines) {
+        for (bool fRaw : {false, true}) {
+            SRbfRINGBUF whole;
+            RbfPubInitFromBuf(&whole, text.data(), (UI16)text.size());
+            const std::vector<std::string> expected = Trace(whole, fRaw);
+            for (size_t k = 1; k < text.size(); k++) {
+                SRbfRINGBUF split;
+                RbfPubInitFromBuf(&split, text.data(), (UI16)k);
+                split.mBuffer[1].u.mpuData = (const UI8 *)text.data() + k;
+                split.mBuffer[1].mnLen = (UI16)(text.size() - k);
+                EXPECT_EQ(Trace(split, fRaw), expected) << text << " split at " << k << (fRaw ? " raw" : "");
+            }
+        }
+    }
+}
+
 // Value of the constant that starts the line (after the caller's consume).
 UI16 Constant(const std::string &text, UI32 *pValue)
 {
