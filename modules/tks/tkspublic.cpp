@@ -12,25 +12,15 @@ constexpr UI16 TKS_READ_AHEAD_WORDS = 8;
 
 static UI16 TksPrvGetWord(const PCODE *pBuf, UI16 i) { return pBuf[i]; }
 
-// Words read from the file store in one request.
-constexpr UI16 TKS_READ_CHUNK_WORDS = 16;
-
-// Reads n words at the current position, little-endian; words read. Like
-// the file store, a short read leaves the position after what it took.
+// Reads n words at the current position; words read. Like the file store,
+// a short read leaves the position after what it took.
 static UI16 TksPrvReadRaw(SFsaFILE *psFsaFile, PCODE *pBuf, UI16 nWords)
 {
-    UI16 nRead = 0;
-    while (nRead < nWords) {
-        UI8 baBytes[TKS_READ_CHUNK_WORDS * 2];
-        UI16 nWant = (UI16)(nWords - nRead < TKS_READ_CHUNK_WORDS ? nWords - nRead : TKS_READ_CHUNK_WORDS);
-        UI16 nGot = FsaPubRead(psFsaFile, baBytes, nWant, 2);
-        for (UI16 i = 0; i < nGot; i++) {
-            pBuf[nRead + i] = (PCODE)(baBytes[2 * i] | (baBytes[2 * i + 1] << 8));
-        }
-        nRead = (UI16)(nRead + nGot);
-        if (nGot < nWant) {
-            break;
-        }
+    UI16 nRead = FsaPubRead(psFsaFile, pBuf, nWords, 2);
+    // The file holds each word low byte first, whatever the host's order.
+    const UI8 *pBytes = (const UI8 *)pBuf;
+    for (UI16 i = 0; i < nRead; i++) {
+        pBuf[i] = (PCODE)(pBytes[2 * i] | (pBytes[2 * i + 1] << 8));
     }
     return nRead;
 }
@@ -176,14 +166,27 @@ const STokKEYNAME *TksPubFindNameInTable(const STokKEYNAME *pTable, const STknLI
     return nullptr;
 }
 
+// The byte of a one-byte token, or 0 for any other length.
+static UI8 TksPrvSingleByte(const SRbfRINGBUF *pToken)
+{
+    const SRbfSEGMENT &s0 = pToken->mBuffer[0];
+    const SRbfSEGMENT &s1 = pToken->mBuffer[1];
+    if (s0.mnLen + s1.mnLen != 1) {
+        return 0;
+    }
+    return s0.mnLen == 1 ? s0.u.mpuData[0] : s1.u.mpuData[0];
+}
+
 bool TksPubIsOpenBracket(const SRbfRINGBUF *pToken)
 {
-    return RbfPubIsEqualCStr(pToken, "[") || RbfPubIsEqualCStr(pToken, "(");
+    UI8 ch = TksPrvSingleByte(pToken);
+    return ch == '[' || ch == '(';
 }
 
 bool TksPubIsCloseBracket(const SRbfRINGBUF *pToken)
 {
-    return RbfPubIsEqualCStr(pToken, "]") || RbfPubIsEqualCStr(pToken, ")");
+    UI8 ch = TksPrvSingleByte(pToken);
+    return ch == ']' || ch == ')';
 }
 
 // Writes one decoded byte straight into the file.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "devreport.h"
+#include "mscutils.h"
 #include "resultcodes.h"
 #include "tkspublic.h"
 #include "tokformat.h"
@@ -71,10 +72,16 @@ I16 TokExtFindOperator(const SRbfRINGBUF *pToken, I16 nLoBound, I16 nHiBound)
 {
     DEVASSERT(nLoBound>=0);
     DEVASSERT(nLoBound<=nHiBound);
+    // Texts whose first byte differs cannot be equal: only those that share
+    // it are compared whole.
+    const bool fEmpty = pToken->mBuffer[0].mnLen == 0 && pToken->mBuffer[1].mnLen == 0;
+    const UI8 nFirst = fEmpty ? 0 : MscPubAsciiUpper(pToken->mBuffer[0].mnLen != 0 ? pToken->mBuffer[0].u.mpuData[0]
+                                                                                   : pToken->mBuffer[1].u.mpuData[0]);
     for (I16 id = nLoBound; id <= nHiBound; id++) {
         const STokOPERATOR *pOpTable = &gaTokOperators[id];
         DEVASSERT(pOpTable->mpOpKey);
-        if (RbfPubIsEqualCStrNoCase(pToken, pOpTable->mpOpKey)) {
+        if (!fEmpty && MscPubAsciiUpper((UI8)pOpTable->mpOpKey[0]) == nFirst &&
+            RbfPubIsEqualCStrNoCase(pToken, pOpTable->mpOpKey)) {
             return id;
         }
     }

@@ -1,5 +1,6 @@
-// The keyword search goes through an index by key; its answers must be
-// those of a scan of the keyword table from the top.
+// The vocabulary searches take short cuts (an index by key for keywords, a
+// first-byte check for operators, a byte check for brackets); their answers
+// must be those of comparing the token with every text in table order.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -9,6 +10,7 @@
 
 #include "resultcodes.h"
 #include "tokkeywordindex.h"
+#include "tkspublic.h"
 #include "tokpublic.h"
 
 namespace {
@@ -87,6 +89,73 @@ TEST(KeywordIndex, EachRunHoldsExactlyTheRecordsOfItsKey)
         }
     }
     EXPECT_EQ(nCovered, TOK_NUMOF_RSRVDKEYS);
+}
+
+// Every one- and two-byte string of the operator bytes and a few others, as
+// a view in one segment and split over two.
+std::vector<std::string> ShortTokens()
+{
+    const std::string sBytes = "!~-+*/%<>=&^|()[]a?";
+    std::vector<std::string> a = {""};
+    for (char c : sBytes) {
+        a.push_back(std::string(1, c));
+        for (char d : sBytes) {
+            a.push_back(std::string(1, c) + d);
+        }
+    }
+    a.insert(a.end(), {"<<=", "&&&", "abc"});
+    return a;
+}
+
+std::vector<SRbfRINGBUF> Views(const std::string &s)
+{
+    std::vector<SRbfRINGBUF> a(1);
+    RbfPubInitFromBuf(&a[0], s.data(), (UI16)s.size());
+    for (size_t k = 1; k < s.size(); k++) {
+        SRbfRINGBUF v;
+        RbfPubInitFromBuf(&v, s.data(), (UI16)k);
+        v.mBuffer[1].u.mpuData = (const UI8 *)s.data() + k;
+        v.mBuffer[1].mnLen = (UI16)(s.size() - k);
+        a.push_back(v);
+    }
+    return a;
+}
+
+TEST(OperatorLookup, AnswersAsComparingEveryTextOfTheRange)
+{
+    for (const std::string &sToken : ShortTokens()) {
+        for (const SRbfRINGBUF &sView : Views(sToken)) {
+            for (I16 nLo = 0; nLo < TOK_NUMOF_OPERATORS; nLo++) {
+                for (I16 nHi = nLo; nHi < TOK_NUMOF_OPERATORS; nHi++) {
+                    I16 nExpected = -1;
+                    for (I16 id = nLo; id <= nHi && nExpected < 0; id++) {
+                        if (RbfPubIsEqualCStrNoCase(&sView, gaTokOperators[id].mpOpKey)) {
+                            nExpected = id;
+                        }
+                    }
+                    ASSERT_EQ(TokExtFindOperator(&sView, nLo, nHi), nExpected) << sToken << " " << nLo << ".." << nHi;
+                }
+            }
+        }
+    }
+}
+
+TEST(OperatorLookup, BracketsAreExactlyOneByte)
+{
+    for (const std::string &sToken : ShortTokens()) {
+        for (const SRbfRINGBUF &sView : Views(sToken)) {
+            EXPECT_EQ(TksPubIsOpenBracket(&sView), sToken == "[" || sToken == "(") << sToken;
+            EXPECT_EQ(TksPubIsCloseBracket(&sView), sToken == "]" || sToken == ")") << sToken;
+        }
+    }
+    // A one-byte view held in the second segment alone.
+    const char aOpen[] = "(";
+    SRbfRINGBUF sTail;
+    RbfPubInitFromBuf(&sTail, nullptr, 0);
+    sTail.mBuffer[1].u.mpuData = (const UI8 *)aOpen;
+    sTail.mBuffer[1].mnLen = 1;
+    EXPECT_TRUE(TksPubIsOpenBracket(&sTail));
+    EXPECT_FALSE(TksPubIsCloseBracket(&sTail));
 }
 
 } // namespace
