@@ -39,8 +39,23 @@ static UI16 TokPcwPrvWriteInstr(STokCONTEXT *psContext, const PCODE *pWords, UI1
         return TOK_PCODE_WRITE_OVERRUN;
     }
     UI16 nWritten = 0;
-    for (UI16 i = 0; i < nLen; i++) {
-        nWritten = (UI16)(nWritten + TokPcwPrvPutWord(psContext->mpFile, pWords[i]));
+    UI16 i = 0;
+    while (i < nLen) {
+        if (pWords[i] == TOK_PCODE_PLACEHOLDER) {
+            nWritten = (UI16)(nWritten + TokPcwWritePlaceholder(psContext->mpFile));
+            i++;
+            continue;
+        }
+        // The words up to the next placeholder go out in one write, low byte first.
+        UI8 baRun[2 * TOK_PCW_MAX_INSTR];
+        UI16 nRun = 0;
+        while (i + nRun < nLen && nRun < TOK_PCW_MAX_INSTR && pWords[i + nRun] != TOK_PCODE_PLACEHOLDER) {
+            baRun[2 * nRun] = (UI8)(pWords[i + nRun] & 0xFF);
+            baRun[2 * nRun + 1] = (UI8)(pWords[i + nRun] >> 8);
+            nRun++;
+        }
+        nWritten = (UI16)(nWritten + FsaPubWrite(psContext->mpFile, baRun, nRun, 2));
+        i = (UI16)(i + nRun);
     }
     if (nWritten != nLen) {
         return TOK_PCODE_WRITE_ERROR;
