@@ -200,9 +200,40 @@ static UI16 TknPrvScan(STknLINEEXTRACT *pLineExtract, bool fComments, TBytes at,
     return SUCCESS;
 }
 
+static bool TknPrvSameView(const SRbfRINGBUF *pA, const SRbfRINGBUF *pB)
+{
+    return pA->mBuffer[0].u.mpuData == pB->mBuffer[0].u.mpuData && pA->mBuffer[0].mnLen == pB->mBuffer[0].mnLen &&
+           pA->mBuffer[1].u.mpuData == pB->mBuffer[1].u.mpuData && pA->mBuffer[1].mnLen == pB->mBuffer[1].mnLen;
+}
+
+static UI16 TknPrvScanLine(STknLINEEXTRACT *pLineExtract, bool fComments);
+
+// The parsers peek at a token, look, and peek again: the second scan at
+// the same place is answered from the first.
 static UI16 TknExtractToken(STknLINEEXTRACT *pLineExtract, bool fComments)
 {
     DEVASSERT(pLineExtract);
+    UI16 nFrom = pLineExtract->mnOffset;
+    if (pLineExtract->mnScanFrom == (UI16)(nFrom + 1) && pLineExtract->mfScanComments == fComments &&
+        TknPrvSameView(&pLineExtract->msScanLine, pLineExtract->mpLine)) {
+        pLineExtract->msToken = pLineExtract->msScanToken;
+        pLineExtract->mnSkipped = pLineExtract->mnScanSkipped;
+        pLineExtract->mnOffset = pLineExtract->mnScanTo;
+        return pLineExtract->mnScanResult;
+    }
+    UI16 nResult = TknPrvScanLine(pLineExtract, fComments);
+    pLineExtract->msScanLine = *pLineExtract->mpLine;
+    pLineExtract->mnScanFrom = (UI16)(nFrom + 1);
+    pLineExtract->mfScanComments = fComments;
+    pLineExtract->mnScanResult = nResult;
+    pLineExtract->mnScanTo = pLineExtract->mnOffset;
+    pLineExtract->mnScanSkipped = pLineExtract->mnSkipped;
+    pLineExtract->msScanToken = pLineExtract->msToken;
+    return nResult;
+}
+
+static UI16 TknPrvScanLine(STknLINEEXTRACT *pLineExtract, bool fComments)
+{
     const SRbfRINGBUF *pLine = pLineExtract->mpLine;
     DEVASSERT(pLineExtract->mpLine->mBuffer[0].mnLen > 0);
     DEVASSERT(!((pLine->mBuffer[1].mnLen != 0) && (pLine->mBuffer[0].mnLen == 0)));
@@ -254,6 +285,7 @@ void TknPubInitExtract(STknLINEEXTRACT *pLineExtract, const SRbfRINGBUF *pSrcLin
     pLineExtract->mnOffset = 0;
     pLineExtract->mnSkipped = 0;
     RbfPubClear(&pLineExtract->msToken);
+    pLineExtract->mnScanFrom = 0;
 }
 
 UI16 TknPubPeekToken(STknLINEEXTRACT *pLineExtract)
@@ -514,6 +546,7 @@ void TknPubRewindExtract(STknLINEEXTRACT *pLineExtract)
     pLineExtract->mnOffset = 0;
     pLineExtract->mnSkipped = 0;
     RbfPubClear(&pLineExtract->msToken);
+    pLineExtract->mnScanFrom = 0;
 }
 
 void TknPubUngetToken(STknLINEEXTRACT *pLineExtract)

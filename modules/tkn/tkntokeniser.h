@@ -16,6 +16,16 @@ struct STknLINEEXTRACT
     UI16 mnSkipped;       // blanks skipped before the current token
     UI16 mnTokenLen;
     UI16 mnTokenKey;      // (len << 8) | toupper(first byte); 0 for no token
+    // The last scan, so that peeking again at the same place scans nothing.
+    // Valid for the line view it was made on until the extract is set up
+    // again; mnScanFrom 0: none.
+    SRbfRINGBUF msScanLine;
+    UI16 mnScanFrom;      // offset + 1 where it started
+    bool mfScanComments;
+    UI16 mnScanResult;
+    UI16 mnScanTo;        // offset after it (a comment moves to the line end)
+    UI16 mnScanSkipped;
+    SRbfRINGBUF msScanToken;
 };
 
 // Place of a sub-string inside a container view.

@@ -370,27 +370,16 @@ UI16 TokPubGetRoutineInfo(SFsaFILE *psFsaFile, STknLINEEXTRACT *pLineExtract, ST
     return SUCCESS;
 }
 
-// Work area of the signature reader.
-struct STokGENARG
-{
-    PCODE *pPCode;
-    UI16 nWords;
-};
-
 UI16 TokPubGetRoutineArgs(SFsaFILE *psFsaFile, const STokCODELABELINFO *pCodeLabelInfo, char *pChArg,
                           UI16 *pArgAddr)
 {
-    STokGENARG *pGenArg = (STokGENARG *)ZugPubMalloc(sizeof(STokGENARG));
-    PCODE *pPCode = (PCODE *)ZugPubMalloc(TOK_RECORD_BUF_WORDS * sizeof(PCODE));
-    if (pGenArg == nullptr || pPCode == nullptr) {
-        ZugPubFree(&pGenArg);
-        ZugPubFree(&pPCode);
-        return MALLOC_FAIL;
-    }
+    // One record at a time, in a buffer of the caller's frame: this runs
+    // for every call of a user routine.
+    PCODE aPCode[TOK_RECORD_BUF_WORDS];
+    UI16 nWords = 0;
     DEVASSERT(pCodeLabelInfo);
     DEVASSERT(psFsaFile);
     DEVASSERT(pChArg);
-    pGenArg->pPCode = pPCode;
 
     UI16 nResult = SUCCESS;
     UI16 nLetters = 0;
@@ -398,35 +387,33 @@ UI16 TokPubGetRoutineArgs(SFsaFILE *psFsaFile, const STokCODELABELINFO *pCodeLab
     if (!TksPubSetFilePos(psFsaFile, pCodeLabelInfo->mLabelOffset)) {
         nResult = TOK_FILE_SEEK_ERROR;
     } else {
-        pGenArg->nWords = TOK_RECORD_BUF_WORDS;
-        nResult = TksPubReadPcode(psFsaFile, pGenArg->pPCode, &pGenArg->nWords);
+        nWords = TOK_RECORD_BUF_WORDS;
+        nResult = TksPubReadPcode(psFsaFile, aPCode, &nWords);
     }
     if (!RESULT_IS_FAIL(nResult) && pCodeLabelInfo->eType == ETOK_LABEL_TYPE_FUNCTION) {
-        nResult = TokPubTypeToLetter(pGenArg->pPCode[TOK_LBL_IDX_RET_TYPE], &pChArg[nLetters]);
+        nResult = TokPubTypeToLetter(aPCode[TOK_LBL_IDX_RET_TYPE], &pChArg[nLetters]);
         pArgAddr[nLetters] = 0;
         pChArg[++nLetters] = 0;
     }
     for (UI16 i = 0; i < pCodeLabelInfo->mNumArgs && !RESULT_IS_FAIL(nResult); i++) {
-        pGenArg->nWords = TOK_RECORD_BUF_WORDS;
-        nResult = TksPubReadPcode(psFsaFile, pGenArg->pPCode, &pGenArg->nWords);
+        nWords = TOK_RECORD_BUF_WORDS;
+        nResult = TksPubReadPcode(psFsaFile, aPCode, &nWords);
         // The argument records follow the routine's record; a name
         // constant in front of one is stepped over.
-        if (!RESULT_IS_FAIL(nResult) && TokFmtOpcode(pGenArg->pPCode[0]) == TOKOP_STRCONST) {
-            pGenArg->nWords = TOK_RECORD_BUF_WORDS;
-            nResult = TksPubReadPcode(psFsaFile, pGenArg->pPCode, &pGenArg->nWords);
+        if (!RESULT_IS_FAIL(nResult) && TokFmtOpcode(aPCode[0]) == TOKOP_STRCONST) {
+            nWords = TOK_RECORD_BUF_WORDS;
+            nResult = TksPubReadPcode(psFsaFile, aPCode, &nWords);
         }
         if (RESULT_IS_FAIL(nResult)) {
             break;
         }
-        DEVASSERT(((UI16)( (pGenArg->pPCode[0]) & 0xFF ))==128);
-        DEVASSERT(pGenArg->pPCode[5]==1);
-        DEVASSERT(pGenArg->pPCode[TOK_DIM_IDX_TYPE] != ZULTYPE_EMPTY);
-        nResult = TokPubTypeToLetter(pGenArg->pPCode[TOK_DIM_IDX_TYPE], &pChArg[nLetters]);
-        pArgAddr[nLetters] = pGenArg->pPCode[TOK_DIM_IDX_ADDRESS];
+        DEVASSERT(((UI16)( (aPCode[0]) & 0xFF ))==128);
+        DEVASSERT(aPCode[5]==1);
+        DEVASSERT(aPCode[TOK_DIM_IDX_TYPE] != ZULTYPE_EMPTY);
+        nResult = TokPubTypeToLetter(aPCode[TOK_DIM_IDX_TYPE], &pChArg[nLetters]);
+        pArgAddr[nLetters] = aPCode[TOK_DIM_IDX_ADDRESS];
         pChArg[++nLetters] = 0;
     }
-    ZugPubFree(&pPCode);
-    ZugPubFree(&pGenArg);
     return nResult;
 }
 

@@ -1,6 +1,7 @@
 // Token splits, comment rules, constants and keys of the tokeniser.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,66 @@ TEST(Tokeniser, LinesSplitAnywhereGiveTheSameTokens)
             }
         }
     }
+}
+
+TEST(Tokeniser, ScansAgainWhatChangedAndOnlyThat)
+{
+    char aText[] = "abc 'x";
+    SRbfRINGBUF line;
+    RbfPubInitFromBuf(&line, aText, (UI16)strlen(aText));
+    STknLINEEXTRACT ex;
+    TknPubInitExtract(&ex, &line);
+    ASSERT_EQ(TknPubPeekToken(&ex), SUCCESS);
+    // A caller that trims its token view still peeks the whole token again.
+    ex.msToken.mBuffer[0].mnLen = 1;
+    ex.mnTokenLen = 1;
+    ASSERT_EQ(TknPubPeekToken(&ex), SUCCESS);
+    EXPECT_EQ(ViewText(ex.msToken), "abc");
+    EXPECT_EQ(ex.mnTokenLen, 3);
+
+    // The same buffer with other bytes, set up again: the new bytes count.
+    memcpy(aText, "xy   z", 6);
+    TknPubInitExtract(&ex, &line);
+    ASSERT_EQ(TknPubPeekToken(&ex), SUCCESS);
+    EXPECT_EQ(ViewText(ex.msToken), "xy");
+    memcpy(aText, "pq   z", 6);
+    TknPubRewindExtract(&ex);
+    ASSERT_EQ(TknPubGetNextToken(&ex), SUCCESS);
+    EXPECT_EQ(ViewText(ex.msToken), "pq");
+    EXPECT_EQ(ex.mnOffset, 2);
+
+    // Another line view under the same extract, at the same offset.
+    ASSERT_EQ(TknPubPeekToken(&ex), SUCCESS);
+    EXPECT_EQ(ViewText(ex.msToken), "z");
+    std::string other = "kl + m";
+    SRbfRINGBUF otherLine;
+    RbfPubInitFromBuf(&otherLine, other.data(), (UI16)other.size());
+    ex.mpLine = &otherLine;
+    ASSERT_EQ(TknPubPeekToken(&ex), SUCCESS);
+    EXPECT_EQ(ViewText(ex.msToken), "+");
+    EXPECT_EQ(ex.mnSkipped, 1);
+
+    // A comment and a raw token at one place: each scan keeps its own rule,
+    // and a comment found again moves the offset to the end again.
+    std::string text = "a ' c";
+    SRbfRINGBUF commentLine;
+    RbfPubInitFromBuf(&commentLine, text.data(), (UI16)text.size());
+    TknPubInitExtract(&ex, &commentLine);
+    ASSERT_EQ(TknPubGetNextToken(&ex), SUCCESS);
+    ASSERT_EQ(TknPubPeekToken(&ex), SUCCESS);
+    EXPECT_EQ(ex.mnTokenLen, 0);
+    EXPECT_EQ(ex.mnOffset, text.size());
+    ex.mnOffset = 1;
+    ASSERT_EQ(TknPubGetNextRawToken(&ex), SUCCESS);
+    EXPECT_EQ(ViewText(ex.msToken), "'");
+    ex.mnOffset = 1;
+    ASSERT_EQ(TknPubPeekToken(&ex), SUCCESS);
+    EXPECT_EQ(ex.mnTokenLen, 0);
+    EXPECT_EQ(ex.mnOffset, text.size());
+    ex.mnOffset = 1;
+    ASSERT_EQ(TknPubGetNextRawToken(&ex), SUCCESS);
+    EXPECT_EQ(ViewText(ex.msToken), "'");
+    EXPECT_EQ(ex.mnOffset, 3);
 }
 
 // Value of the constant that starts the line (after the caller's consume).
