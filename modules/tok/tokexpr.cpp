@@ -2,6 +2,9 @@
 // end tests and the constant-only evaluation.
 
 #include "tokexpr.h"
+
+#include <new>
+
 #include "tokbuiltin.h"
 #include "tokassign.h"
 #include "tokkeywords.h"
@@ -12,6 +15,7 @@
 #include "tkspublic.h"
 #include "zugpublic.h"
 #include "zulpublic.h"
+
 #include "devreport.h"
 #include "resultcodes.h"
 
@@ -22,28 +26,28 @@ UI16 TokExpCreateEvalInfo(STokCONTEXT *psContext, STokEXPREVALINFO **ppExprEvalI
     DEVASSERT(psContext);
     DEVASSERT(ppExprEvalInfo);
     *ppExprEvalInfo = nullptr;
-    STokEXPREVALINFO *pInfo = (STokEXPREVALINFO *)ZugPubMalloc(sizeof(STokEXPREVALINFO));
-    if (pInfo == nullptr) {
-        return MALLOC_FAIL;
-    }
-    *pInfo = STokEXPREVALINFO{};
-    pInfo->mOpStackLen = psContext->mnOpStackSize;
-    pInfo->mConstStackLen = psContext->mnConstStackSize;
+    UI16 nOpStackLen = psContext->mnOpStackSize;
+    UI16 nConstStackLen = psContext->mnConstStackSize;
     // A context that was never reset still gets usable stacks.
-    if (pInfo->mOpStackLen < 16) {
-        pInfo->mOpStackLen = TOK_DEFAULT_OPSTACK;
+    if (nOpStackLen < 16) {
+        nOpStackLen = TOK_DEFAULT_OPSTACK;
     }
-    if (pInfo->mConstStackLen < 4) {
-        pInfo->mConstStackLen = TOK_DEFAULT_CONSTSTACK;
+    if (nConstStackLen < 4) {
+        nConstStackLen = TOK_DEFAULT_CONSTSTACK;
     }
-    pInfo->mpOperatorStack = (I16 *)ZugPubMalloc((UI32)pInfo->mOpStackLen * sizeof(I16));
-    pInfo->mpConstStack = (I32 *)ZugPubMalloc((UI32)pInfo->mConstStackLen * sizeof(I32));
-    if (pInfo->mpOperatorStack == nullptr || pInfo->mpConstStack == nullptr) {
-        ZugPubFree(&pInfo->mpOperatorStack);
-        ZugPubFree(&pInfo->mpConstStack);
-        ZugPubFree(&pInfo);
+    // One block for every expression: the state, then the constant stack,
+    // then the operator stack.
+    const UI32 nConstAt = (UI32)((sizeof(STokEXPREVALINFO) + alignof(I32) - 1) / alignof(I32) * alignof(I32));
+    const UI32 nOpAt = nConstAt + (UI32)nConstStackLen * (UI32)sizeof(I32);
+    UI8 *pBlock = (UI8 *)ZugPubMalloc(nOpAt + (UI32)nOpStackLen * (UI32)sizeof(I16));
+    if (pBlock == nullptr) {
         return MALLOC_FAIL;
     }
+    STokEXPREVALINFO *pInfo = new (pBlock) STokEXPREVALINFO{};
+    pInfo->mOpStackLen = nOpStackLen;
+    pInfo->mConstStackLen = nConstStackLen;
+    pInfo->mpConstStack = reinterpret_cast<I32 *>(pBlock + nConstAt);
+    pInfo->mpOperatorStack = reinterpret_cast<I16 *>(pBlock + nOpAt);
     pInfo->mOpStackPos = -1;
     pInfo->mConstStackPos = -1;
     pInfo->mfConstOnly = 0;
@@ -55,10 +59,8 @@ UI16 TokExpCreateEvalInfo(STokCONTEXT *psContext, STokEXPREVALINFO **ppExprEvalI
 void TokExpFreeEvalInfo(STokEXPREVALINFO **ppExprEvalInfo)
 {
     DEVASSERT(ppExprEvalInfo);
-    STokEXPREVALINFO *pExprEvalInfo = *ppExprEvalInfo;
-    DEVASSERT(pExprEvalInfo);
-    ZugPubFree(&pExprEvalInfo->mpConstStack);
-    ZugPubFree(&pExprEvalInfo->mpOperatorStack);
+    DEVASSERT(*ppExprEvalInfo);
+    // The stacks live in the same block.
     ZugPubFree(ppExprEvalInfo);
 }
 
