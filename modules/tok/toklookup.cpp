@@ -16,6 +16,18 @@
 // Record buffer of a label-chain walk: the longest record is 8 words.
 constexpr UI16 TOK_LABEL_RECORD_WORDS = 15;
 
+// A token in one piece against a keyword of its length (upper case): the
+// same answer as the caseless compare of views.
+static bool TokExtIsKeywordText(const UI8 *pText, UI16 nLen, const char *pName)
+{
+    for (UI16 i = 0; i < nLen; i++) {
+        if (MscPubAsciiUpper(pText[i]) != MscPubAsciiUpper((UI8)pName[i])) {
+            return false;
+        }
+    }
+    return pName[nLen] == '\0';
+}
+
 const STokRSRVDKEY *TokExtFindKeyword(const STknLINEEXTRACT *pLineExtract)
 {
     UI16 nKey = pLineExtract->mnTokenKey;
@@ -31,8 +43,11 @@ const STokRSRVDKEY *TokExtFindKeyword(const STknLINEEXTRACT *pLineExtract)
     }
     const STokKEYWORDRUN &sRun = gaTokKeywordRuns[nLen][nFirst - 'A'];
     const STokRSRVDKEY *pRec = &gaTokRsrvdKeys[sRun.mnFirst];
+    const SRbfRINGBUF *pToken = &pLineExtract->msToken;
+    const bool fLinear = pToken->mBuffer[1].mnLen == 0 && pToken->mBuffer[0].mnLen == nLen;
     for (UI16 i = 0; i < sRun.mnCount; i++, pRec++) {
-        if (RbfPubIsEqualCStrNoCase(&pLineExtract->msToken, pRec->mpName)) {
+        if (fLinear ? TokExtIsKeywordText(pToken->mBuffer[0].u.mpuData, nLen, pRec->mpName)
+                    : RbfPubIsEqualCStrNoCase(pToken, pRec->mpName)) {
             return pRec;
         }
     }

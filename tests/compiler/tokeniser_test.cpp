@@ -204,10 +204,13 @@ TEST(Tokeniser, LinesSplitAnywhereGiveTheSameTokens)
             RbfPubInitFromBuf(&whole, text.data(), (UI16)text.size());
             const std::vector<std::string> expected = Trace(whole, fRaw);
             for (size_t k = 1; k < text.size(); k++) {
+                // The two pieces apart in memory, other bytes after the first.
+                const std::string head = text.substr(0, k) + "#";
+                const std::string tail = text.substr(k);
                 SRbfRINGBUF split;
-                RbfPubInitFromBuf(&split, text.data(), (UI16)k);
-                split.mBuffer[1].u.mpuData = (const UI8 *)text.data() + k;
-                split.mBuffer[1].mnLen = (UI16)(text.size() - k);
+                RbfPubInitFromBuf(&split, head.data(), (UI16)k);
+                split.mBuffer[1].u.mpuData = (const UI8 *)tail.data();
+                split.mBuffer[1].mnLen = (UI16)tail.size();
                 EXPECT_EQ(Trace(split, fRaw), expected) << text << " split at " << k << (fRaw ? " raw" : "");
             }
         }

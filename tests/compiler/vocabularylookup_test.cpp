@@ -60,14 +60,25 @@ TEST(KeywordIndex, AnswersAsTheScanOfTheTable)
 {
     int nKeywords = 0;
     for (const std::string &sWord : Words()) {
-        SRbfRINGBUF sLine;
-        RbfPubInitFromBuf(&sLine, sWord.data(), (UI16)sWord.size());
-        STknLINEEXTRACT sExtract;
-        TknPubInitExtract(&sExtract, &sLine);
-        ASSERT_EQ(TknPubGetNextToken(&sExtract), SUCCESS) << sWord;
-        const STokRSRVDKEY *pExpected = ScanForKeyword(&sExtract);
-        EXPECT_EQ(TokExtFindKeyword(&sExtract), pExpected) << sWord;
-        nKeywords += pExpected != nullptr;
+        // The word in one piece, and split in two where a line may wrap.
+        for (size_t nSplit : {sWord.size(), sWord.size() / 2}) {
+            // The two pieces apart in memory, other bytes after the first.
+            const std::string sHead = sWord.substr(0, nSplit) + "#";
+            const std::string sTail = sWord.substr(nSplit);
+            SRbfRINGBUF sLine;
+            RbfPubInitFromBuf(&sLine, sHead.data(), (UI16)nSplit);
+            sLine.mBuffer[1].u.mpuData = (const UI8 *)sTail.data();
+            sLine.mBuffer[1].mnLen = (UI16)sTail.size();
+            if (nSplit == 0) {
+                continue;
+            }
+            STknLINEEXTRACT sExtract;
+            TknPubInitExtract(&sExtract, &sLine);
+            ASSERT_EQ(TknPubGetNextToken(&sExtract), SUCCESS) << sWord;
+            const STokRSRVDKEY *pExpected = ScanForKeyword(&sExtract);
+            EXPECT_EQ(TokExtFindKeyword(&sExtract), pExpected) << sWord << " split at " << nSplit;
+            nKeywords += pExpected != nullptr && nSplit == sWord.size();
+        }
     }
     // Three spellings of each keyword are found, whatever else is.
     EXPECT_GE(nKeywords, 3 * TOK_NUMOF_RSRVDKEYS);
