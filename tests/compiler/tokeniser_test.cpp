@@ -182,8 +182,10 @@ std::vector<std::string> Trace(const SRbfRINGBUF &line, bool fRaw)
     TknPubInitExtract(&ex, &line);
     for (int guard = 0; guard < 1000; guard++) {
         UI16 rc = fRaw ? TknPubGetNextRawToken(&ex) : TknPubGetNextToken(&ex);
-        a.push_back(ViewText(ex.msToken) + "|" + std::to_string(ex.mnSkipped) + "|" + std::to_string(ex.mnTokenKey) +
-                    "|" + std::to_string(ex.mnOffset) + "|" + std::to_string(rc));
+        // A failed scan sets no key (it keeps what was there before).
+        const std::string sKey = rc == SUCCESS ? std::to_string(ex.mnTokenKey) : "-";
+        a.push_back(ViewText(ex.msToken) + "|" + std::to_string(ex.mnSkipped) + "|" + sKey + "|" +
+                    std::to_string(ex.mnOffset) + "|" + std::to_string(rc));
         if (rc != SUCCESS || ex.mnTokenLen == 0) {
             break;
         }
