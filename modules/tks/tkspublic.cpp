@@ -50,13 +50,13 @@ UI16 TksPubReadWords(SFsaFILE *psFsaFile, UI16 nPos, PCODE *pBuf, UI16 nWords)
     return nRead < nWords ? TKS_FILE_READ_ERROR : SUCCESS;
 }
 
-UI16 TksPubReadPcode(SFsaFILE *psFsaFile, PCODE *pBuf, UI16 *pnWords)
+// TksPubReadPcode for an instruction at nStart, the current position.
+static UI16 TksPrvReadPcodeFrom(SFsaFILE *psFsaFile, UI16 nStart, PCODE *pBuf, UI16 *pnWords)
 {
     UI16 nCapacity = *pnWords;
     if (nCapacity < 2) {
         return TKS_RECORD_BUFFER_TOO_SMALL;
     }
-    UI16 nStart = TksPubGetFilePos(psFsaFile);
     // Word 0 and the words after it up to the longest chain record come in
     // one read; only the words the instruction needs must be there.
     UI16 nAhead = nCapacity < TKS_READ_AHEAD_WORDS ? nCapacity : TKS_READ_AHEAD_WORDS;
@@ -98,6 +98,19 @@ UI16 TksPubReadPcode(SFsaFILE *psFsaFile, PCODE *pBuf, UI16 *pnWords)
     return SUCCESS;
 }
 
+UI16 TksPubReadPcode(SFsaFILE *psFsaFile, PCODE *pBuf, UI16 *pnWords)
+{
+    return TksPrvReadPcodeFrom(psFsaFile, TksPubGetFilePos(psFsaFile), pBuf, pnWords);
+}
+
+UI16 TksPubReadPcodeAt(SFsaFILE *psFsaFile, UI16 nPos, PCODE *pBuf, UI16 *pnWords)
+{
+    if (!TksPubSetFilePos(psFsaFile, nPos)) {
+        return TKS_FILE_SEEK_ERROR;
+    }
+    return TksPrvReadPcodeFrom(psFsaFile, nPos, pBuf, pnWords);
+}
+
 UI16 TksPubFindVarDeclare(SFsaFILE *sFsaFile, UI16 nHead, UI16 nSearchHash, STokVARDEF *pVarDef)
 {
     DEVASSERT(sFsaFile);
@@ -114,12 +127,8 @@ UI16 TksPubFindVarDeclare(SFsaFILE *sFsaFile, UI16 nHead, UI16 nSearchHash, STok
             nResult = TKS_PCODEFILE_INVALID;
             break;
         }
-        if (!TksPubSetFilePos(sFsaFile, nPos)) {
-            nResult = TKS_FILE_SEEK_ERROR;
-            break;
-        }
         UI16 nWords = TOK_RECORD_BUF_WORDS;
-        nResult = TksPubReadPcode(sFsaFile, aPCode, &nWords);
+        nResult = TksPubReadPcodeAt(sFsaFile, nPos, aPCode, &nWords);
         if (RESULT_IS_FAIL(nResult)) {
             break;
         }

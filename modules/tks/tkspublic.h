@@ -37,6 +37,9 @@ UI16 TksPubReadWords(SFsaFILE *psFsaFile, UI16 nPos, PCODE *pBuf, UI16 nWords);
 // Reads the instruction at the current position; *pnWords: in capacity,
 // out words read. The position ends at the instruction's end.
 UI16 TksPubReadPcode(SFsaFILE *psFsaFile, PCODE *pBuf, UI16 *pnWords);
+// The same for the instruction at nPos (TKS_FILE_SEEK_ERROR when the
+// position cannot be taken).
+UI16 TksPubReadPcodeAt(SFsaFILE *psFsaFile, UI16 nPos, PCODE *pBuf, UI16 *pnWords);
 // Walks a DIM chain from nHead for the hash: 0 or TKS_VARIABLE_UNKNOWN
 // (TKS_PCODEFILE_INVALID for a chain that loops).
 UI16 TksPubFindVarDeclare(SFsaFILE *psFsaFile, UI16 nHead, UI16 nSearchHash, STokVARDEF *pVarDef);

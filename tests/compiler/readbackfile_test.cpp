@@ -256,6 +256,14 @@ TEST_F(ReadBackFile, InstructionsOfEveryLength)
             EXPECT_EQ(aBuf[i], aWords[(size_t)(c.nPos + i)]) << i;
         }
         EXPECT_EQ(TksPubGetFilePos(pFile), c.nEnd);
+        // Read from elsewhere by position: the same words and end.
+        ASSERT_TRUE(TksPubSetFilePos(pFile, 7));
+        std::vector<PCODE> aAt(c.nCapacity, 0);
+        UI16 nAtWords = c.nCapacity;
+        ASSERT_EQ(TksPubReadPcodeAt(pFile, c.nPos, aAt.data(), &nAtWords), SUCCESS);
+        EXPECT_EQ(nAtWords, nWords);
+        EXPECT_EQ(aAt, aBuf);
+        EXPECT_EQ(TksPubGetFilePos(pFile), c.nEnd);
     }
 }
 
