@@ -32,51 +32,31 @@ static UI16 TokPcwPrvPutWord(SFsaFILE *psFile, PCODE nWord)
     return TokPcwWriteWord(psFile, nWord);
 }
 
-// Words as data in one write, low byte first (0xFFFF too); words written.
-static UI16 TokPcwPrvWriteData(SFsaFILE *psFile, const PCODE *pWords, UI16 nLen)
-{
-    UI8 baRun[2 * TOK_PCW_MAX_INSTR];
-    UI16 nWritten = 0;
-    for (UI16 nDone = 0; nDone < nLen; nDone = (UI16)(nDone + TOK_PCW_MAX_INSTR)) {
-        UI16 nRun = (UI16)(nLen - nDone < TOK_PCW_MAX_INSTR ? nLen - nDone : TOK_PCW_MAX_INSTR);
-        for (UI16 i = 0; i < nRun; i++) {
-            baRun[2 * i] = (UI8)(pWords[nDone + i] & 0xFF);
-            baRun[2 * i + 1] = (UI8)(pWords[nDone + i] >> 8);
-        }
-        nWritten = (UI16)(nWritten + FsaPubWrite(psFile, baRun, nRun, 2));
-    }
-    return nWritten;
-}
-
-// TokPcwPrvPutWord for each word: the words between placeholders go out
-// in one write each.
-static UI16 TokPcwPrvPutWords(SFsaFILE *psFile, const PCODE *pWords, UI16 nLen)
-{
-    UI16 nWritten = 0;
-    UI16 i = 0;
-    while (i < nLen) {
-        if (pWords[i] == TOK_PCODE_PLACEHOLDER) {
-            nWritten = (UI16)(nWritten + TokPcwWritePlaceholder(psFile));
-            i++;
-            continue;
-        }
-        UI16 nRun = 1;
-        while (i + nRun < nLen && pWords[i + nRun] != TOK_PCODE_PLACEHOLDER) {
-            nRun++;
-        }
-        nWritten = (UI16)(nWritten + TokPcwPrvWriteData(psFile, pWords + i, nRun));
-        i = (UI16)(i + nRun);
-    }
-    return nWritten;
-}
-
 // The common frame: all of it fits, all of it is written, then it counts.
 static UI16 TokPcwPrvWriteInstr(STokCONTEXT *psContext, const PCODE *pWords, UI16 nLen)
 {
     if (TokPcwPrvRoom(psContext) < nLen) {
         return TOK_PCODE_WRITE_OVERRUN;
     }
-    UI16 nWritten = TokPcwPrvPutWords(psContext->mpFile, pWords, nLen);
+    UI16 nWritten = 0;
+    UI16 i = 0;
+    while (i < nLen) {
+        if (pWords[i] == TOK_PCODE_PLACEHOLDER) {
+            nWritten = (UI16)(nWritten + TokPcwWritePlaceholder(psContext->mpFile));
+            i++;
+            continue;
+        }
+        // The words up to the next placeholder go out in one write, low byte first.
+        UI8 baRun[2 * TOK_PCW_MAX_INSTR];
+        UI16 nRun = 0;
+        while (i + nRun < nLen && nRun < TOK_PCW_MAX_INSTR && pWords[i + nRun] != TOK_PCODE_PLACEHOLDER) {
+            baRun[2 * nRun] = (UI8)(pWords[i + nRun] & 0xFF);
+            baRun[2 * nRun + 1] = (UI8)(pWords[i + nRun] >> 8);
+            nRun++;
+        }
+        nWritten = (UI16)(nWritten + FsaPubWrite(psContext->mpFile, baRun, nRun, 2));
+        i = (UI16)(i + nRun);
+    }
     if (nWritten != nLen) {
         return TOK_PCODE_WRITE_ERROR;
     }
@@ -137,8 +117,9 @@ UI16 TokPcwWriteLong(STokCONTEXT *psContext, UI16 nVarType, UI32 nValue)
     if (nType != ZULTYPE_ULONG && nType != ZULTYPE_SLONG) {
         DEVFAIL("Unexpected var type");
     }
-    const PCODE aw[2] = {(PCODE)(nValue >> 16), (PCODE)(nValue & 0xFFFF)};
-    return TokPcwPrvPutWords(psContext->mpFile, aw, 2);
+    UI16 nWritten = TokPcwPrvPutWord(psContext->mpFile, (PCODE)(nValue >> 16));
+    nWritten = (UI16)(nWritten + TokPcwPrvPutWord(psContext->mpFile, (PCODE)(nValue & 0xFFFF)));
+    return nWritten;
 }
 
 UI16 TokPcwWrite1(STokCONTEXT *psContext, UI16 nOpcode, UI16 nContextField)
@@ -335,8 +316,9 @@ UI16 TokPcwWriteDim(STokCONTEXT *psContext, UI16 nAddress, UI16 nVarType, UI16 *
     UI16 nWritten = TokPcwWriteWord(psFile, TOK_DIM_WORD0);
     pChain->mnLastLink = (UI16)(nHere + TOK_DIM_IDX_NEXT);
     nWritten = (UI16)(nWritten + TokPcwWritePlaceholder(psFile));
-    const PCODE awData[3] = {nSearchHash, nAddress, nVarType};
-    nWritten = (UI16)(nWritten + TokPcwPrvWriteData(psFile, awData, 3));
+    nWritten = (UI16)(nWritten + TokPcwWriteWord(psFile, nSearchHash));
+    nWritten = (UI16)(nWritten + TokPcwWriteWord(psFile, nAddress));
+    nWritten = (UI16)(nWritten + TokPcwWriteWord(psFile, nVarType));
     if (*pArrayLenPos != 0) {
         DEVASSERT(*pArrayLenPos >= 1);
         nWritten = (UI16)(nWritten + TokPcwWriteWord(psFile, *pArrayLenPos));
