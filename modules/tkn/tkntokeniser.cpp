@@ -206,7 +206,7 @@ static bool TknPrvSameView(const SRbfRINGBUF *pA, const SRbfRINGBUF *pB)
            pA->mBuffer[1].u.mpuData == pB->mBuffer[1].u.mpuData && pA->mBuffer[1].mnLen == pB->mBuffer[1].mnLen;
 }
 
-static UI16 TknPrvScanLine(STknLINEEXTRACT *pLineExtract, bool fComments);
+static UI16 TknPrvScanLine(STknLINEEXTRACT *pLineExtract, bool fComments, SRbfRINGBUF *pToken);
 
 // The parsers peek at a token, look, and peek again: the second scan at
 // the same place is answered from the first.
@@ -221,24 +221,27 @@ static UI16 TknExtractToken(STknLINEEXTRACT *pLineExtract, bool fComments)
         pLineExtract->mnOffset = pLineExtract->mnScanTo;
         return pLineExtract->mnScanResult;
     }
-    UI16 nResult = TknPrvScanLine(pLineExtract, fComments);
+    // The token is made apart and then copied to both places, so that no
+    // copy reads back what was just stored piece by piece.
+    SRbfRINGBUF sToken;
+    UI16 nResult = TknPrvScanLine(pLineExtract, fComments, &sToken);
+    pLineExtract->msToken = sToken;
+    pLineExtract->msScanToken = sToken;
     pLineExtract->msScanLine = *pLineExtract->mpLine;
     pLineExtract->mnScanFrom = (UI16)(nFrom + 1);
     pLineExtract->mfScanComments = fComments;
     pLineExtract->mnScanResult = nResult;
     pLineExtract->mnScanTo = pLineExtract->mnOffset;
     pLineExtract->mnScanSkipped = pLineExtract->mnSkipped;
-    pLineExtract->msScanToken = pLineExtract->msToken;
     return nResult;
 }
 
-static UI16 TknPrvScanLine(STknLINEEXTRACT *pLineExtract, bool fComments)
+static UI16 TknPrvScanLine(STknLINEEXTRACT *pLineExtract, bool fComments, SRbfRINGBUF *pToken)
 {
     const SRbfRINGBUF *pLine = pLineExtract->mpLine;
     DEVASSERT(pLineExtract->mpLine->mBuffer[0].mnLen > 0);
     DEVASSERT(!((pLine->mBuffer[1].mnLen != 0) && (pLine->mBuffer[0].mnLen == 0)));
 
-    SRbfRINGBUF *pToken = &pLineExtract->msToken;
     pToken->mBuffer[0].u.mpuData = nullptr;
     pToken->mBuffer[0].mnLen = 0;
     pToken->mBuffer[1].u.mpuData = nullptr;
