@@ -35,7 +35,9 @@ extern UI16 gnMutex;
 
 // Handle, or null with the reason in *pResultCode (FSA_FILENAME_EMPTY,
 // FSA_FILENAME_TOO_LONG, FSA_FILENAME_INVALID_CHR, MALLOC_FAIL,
-// FSA_OPENMODE_NOTALLOWED, FSA_OPEN_FAIL).
+// FSA_OPENMODE_NOTALLOWED, FSA_OPEN_FAIL). Every mode opens regular files
+// only; anything else at the name (a FIFO, a device, a folder) is FSA_OPEN_FAIL
+// and is left as it is.
 SFsaFILE *FsaPubOpen(I32 mediaType, const SRbfRINGBUF *pName, UI32 nOpenMode, UI32 nSizeHint,
                      UI16 *pResultCode);
 // Closes and frees the file and clears the caller's handle. SUCCESS, or the
