@@ -2,7 +2,8 @@
 # Builds and runs every test: the generated tables against their generators,
 # the plain build, the sanitizer build, the benchmarks (built, run briefly)
 # and the fuzz targets (run for a bounded time, FUZZ_JOBS jobs at once).
-# The generators read the reference text named by QUORREL_REFERENCE.
+# The generators read the reference text: QUORREL_REFERENCE, else the one
+# found in the shared folder beside the checkout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -10,7 +11,15 @@ jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-60}
 fuzz_jobs=${FUZZ_JOBS:-2}
 
-bash tools/check-generated.sh
+reference=${QUORREL_REFERENCE:-$(grep -l -s -E '^# .*: Result codes and their names$' ../shared/*/*.md 2>/dev/null | head -n 1 || true)}
+if [ -n "$reference" ]; then
+    bash tools/check-generated.sh "$reference"
+elif [ "${CI:-}" = true ]; then
+    echo "test-all: no reference text for the generated-table check (set QUORREL_REFERENCE)" >&2
+    exit 1
+else
+    echo "test-all: no reference text found: the generated tables are not checked (set QUORREL_REFERENCE)" >&2
+fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORREL_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
