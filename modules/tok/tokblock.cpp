@@ -15,12 +15,6 @@
 
 namespace {
 
-constexpr UI16 KW_TO = 5;
-constexpr UI16 KW_STEP = 20;
-constexpr UI16 KW_UNTIL = 35;
-constexpr UI16 KW_DOWNTO = 37;
-constexpr UI16 KW_DOWHILE = 53;
-
 STokNEST *Nest(STokCONTEXT *psContext)
 {
     DEVASSERT(psContext->mpNest);
@@ -314,9 +308,9 @@ UI16 TokPrcParseDO(STokCONTEXT *psContext, const STokRSRVDKEY *)
 // gets the position after it.
 UI16 TokPrcParseUNTIL(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
 {
-    bool fUntil = pRsrvdKey->mnKeywordEnum == KW_UNTIL;
+    bool fUntil = pRsrvdKey->mnKeywordEnum == TOK_KW_UNTIL;
     if (!fUntil) {
-        DEVASSERT(pRsrvdKey->mnKeywordEnum == KW_DOWHILE);
+        DEVASSERT(pRsrvdKey->mnKeywordEnum == TOK_KW_DOWHILE);
     }
     UI16 nBody = 0;
     UI16 rc = TokPrcNestPop(psContext, &nBody, ETOK_BLOCK_DO);
@@ -372,10 +366,10 @@ UI16 TokPrcParseFOR(STokCONTEXT *psContext, const STokRSRVDKEY *)
         return rc;
     }
     UI16 nKeyword = TokExtKeywordEnum(pExtract);
-    if (nKeyword != KW_TO && nKeyword != KW_DOWNTO) {
+    if (nKeyword != TOK_KW_TO && nKeyword != TOK_KW_DOWNTO) {
         return TOK_EXPECTED_TO_OR_DOWNTO;
     }
-    bool fUp = nKeyword == KW_TO;
+    bool fUp = nKeyword == TOK_KW_TO;
 
     UI16 nTest = Here(psContext);
     rc = TokPcwWritePushAny(psContext, &sVarDef);
@@ -417,7 +411,7 @@ UI16 TokPrcParseFOR(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (TokMscIsEndOfStatement(pExtract)) {
         rc = TokPcwWritePushImm(psContext, eVarType, 1);
     } else {
-        if (TokExtKeywordEnum(pExtract) != KW_STEP) {
+        if (TokExtKeywordEnum(pExtract) != TOK_KW_STEP) {
             return TOK_EXPECTING_STEP;
         }
         TknPubSkipToken(pExtract);

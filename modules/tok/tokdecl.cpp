@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr UI16 KW_AS = 1;
-constexpr UI16 KW_BYREF = 24;
-constexpr UI16 KW_BYVAL = 25;
-
 UI16 Here(const STokCONTEXT *psContext) { return psContext->mnPcodeWords; }
 
 bool IsToken(const STknLINEEXTRACT *pExtract, const char *pText)
@@ -276,8 +272,8 @@ UI16 TokPrsV2ParseDeclItem(STokCONTEXT *psContext, STokVARDECLARE *pVarDeclare, 
         return SUCCESS;
     }
     UI16 nKeyword = TokExtKeywordEnum(pExtract);
-    if (nKeyword == KW_BYREF || nKeyword == KW_BYVAL) {
-        pVarDeclare->mFlags |= nKeyword == KW_BYREF ? TOK_DECL_BYREF : TOK_DECL_BYVAL;
+    if (nKeyword == TOK_KW_BYREF || nKeyword == TOK_KW_BYVAL) {
+        pVarDeclare->mFlags |= nKeyword == TOK_KW_BYREF ? TOK_DECL_BYREF : TOK_DECL_BYVAL;
         TknPubSkipToken(pExtract);
         if (!(nAllowed & TOK_DECL_ALLOW_BYXXX)) {
             return TOK_UNEXPECTED_BYXXX;
@@ -294,7 +290,7 @@ UI16 TokPrsV2ParseDeclItem(STokCONTEXT *psContext, STokVARDECLARE *pVarDeclare, 
     if (pExtract->mnTokenLen != 0 && !IsToken(pExtract, ",") && !IsToken(pExtract, ":") && !IsToken(pExtract, ")")) {
         nKeyword = TokExtKeywordEnum(pExtract);
         TknPubSkipToken(pExtract);
-        if (nKeyword != KW_AS) {
+        if (nKeyword != TOK_KW_AS) {
             return TOK_UNEXPECTED_TOKEN_IN_VARDEC;
         }
         pVarDeclare->mFlags |= TOK_DECL_AS;
@@ -507,7 +503,7 @@ UI16 TokPrsV2ParseFUNCTION(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey
     if (pExtract->mnTokenLen != 0 && !IsToken(pExtract, ":")) {
         UI16 nKeyword = TokExtKeywordEnum(pExtract);
         TknPubSkipToken(pExtract);
-        if (nKeyword != KW_AS) {
+        if (nKeyword != TOK_KW_AS) {
             return TOK_UNEXPECTED_TOKEN_IN_VARDEC;
         }
         rc = ReadTypeKeyword(psContext, &psContext->msCurrentRoutine.meRetType);
@@ -641,8 +637,8 @@ UI16 TokPrsDeclareList(STokCONTEXT *psContext, UI16 nSpace, UI16 *pnCount, UI16 
             return rc;
         }
         UI16 nKeyword = TokExtKeywordEnum(pExtract);
-        if (nKeyword == KW_BYREF || nKeyword == KW_BYVAL) {
-            sVarDeclare.mFlags |= nKeyword == KW_BYREF ? TOK_DECL_BYREF : TOK_DECL_BYVAL;
+        if (nKeyword == TOK_KW_BYREF || nKeyword == TOK_KW_BYVAL) {
+            sVarDeclare.mFlags |= nKeyword == TOK_KW_BYREF ? TOK_DECL_BYREF : TOK_DECL_BYVAL;
             TknPubSkipToken(pExtract);
             if (!(nAllowed & TOK_DECL_ALLOW_BYXXX)) {
                 return TOK_UNEXPECTED_BYXXX;

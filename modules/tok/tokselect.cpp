@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr UI16 KW_ELSE = 14;
-
 // Word 0 of a long-form CASE before its length word is known.
 constexpr UI16 CASE_LIST_HEAD_WORDS = 3;
 
@@ -300,7 +298,7 @@ UI16 TokPrcParseCASE(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    if (TokExtKeywordEnum(pExtract) == KW_ELSE) {
+    if (TokExtKeywordEnum(pExtract) == TOK_KW_ELSE) {
         if (TokPrcBlockType(pBlockInfo) != ETOK_BLOCK_CASE) {
             return TOK_MISSING_CASE_XX;
         }
