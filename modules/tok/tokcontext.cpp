@@ -11,9 +11,6 @@
 #include "zugpublic.h"
 #include "zulpublic.h"
 
-// Routine information asked without a compiled file.
-constexpr UI16 TOK_NO_SCRIPT_CONTEXT = 0xE036;
-
 static UI16 TokPubAllocContext(STokCONTEXT **ppContext)
 {
     STokCONTEXT *psContext = (STokCONTEXT *)ZugPubMalloc(sizeof(STokCONTEXT));
@@ -349,7 +346,7 @@ UI16 TokPubGetRoutineInfo(SFsaFILE *psFsaFile, STknLINEEXTRACT *pLineExtract, ST
         return SUCCESS;
     }
     if (psFsaFile == nullptr) {
-        return TOK_NO_SCRIPT_CONTEXT;
+        return CMD_NO_SCRIPT_CONTEXT;
     }
     PCODE nFirstLabel;
     UI16 nResult = TksPubReadWords(psFsaFile, TOK_HDR_IDX_FIRST_LABEL, &nFirstLabel, 1);
