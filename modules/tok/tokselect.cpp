@@ -54,20 +54,6 @@ UI16 GetCaseValue(STokCONTEXT *psContext, UI16 eVarType, I32 *pnValue)
     return TokMscIsValueInTypeRange(eVarType, *pnValue) ? SUCCESS : TOK_CONSTANT_OUTOF_RANGE;
 }
 
-// One value of a list: two words, with the room check and the count that
-// every other instruction word gets.
-UI16 WriteListValue(STokCONTEXT *psContext, UI16 eVarType, I32 nValue)
-{
-    if ((UI32)psContext->mnPcodeMaxWords < (UI32)psContext->mnPcodeWords + 2) {
-        return TOK_PCODE_WRITE_OVERRUN;
-    }
-    if (TokPcwWriteLong(psContext, eVarType, (UI32)nValue) != 2) {
-        return TOK_PCODE_WRITE_ERROR;
-    }
-    psContext->mnPcodeWords = (UI16)(psContext->mnPcodeWords + 2);
-    return SUCCESS;
-}
-
 // Closes the statements before this CASE: the selector's branch (first CASE)
 // or the previous CASE's, whose link word then gets this position.
 UI16 CloseBranchBefore(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI16 nSelectPos)
@@ -381,7 +367,7 @@ UI16 TokPrcParseCaseValues(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    rc = WriteListValue(psContext, eVarType, nLow);
+    rc = TokPcwWriteValue(psContext, eVarType, (UI32)nLow);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -392,7 +378,7 @@ UI16 TokPrcParseCaseValues(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI
         if (RESULT_IS_FAIL(rc)) {
             return rc;
         }
-        rc = WriteListValue(psContext, eVarType, nValue);
+        rc = TokPcwWriteValue(psContext, eVarType, (UI32)nValue);
         if (RESULT_IS_FAIL(rc)) {
             return rc;
         }
