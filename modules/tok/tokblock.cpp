@@ -23,8 +23,6 @@ STokNEST *Nest(STokCONTEXT *psContext)
     return psContext->mpNest;
 }
 
-UI16 Here(const STokCONTEXT *psContext) { return psContext->mnPcodeWords; }
-
 // The optional type keyword and an integer condition; a STRING keyword is
 // refused before anything is compiled.
 UI16 CompileCondition(STokCONTEXT *psContext, UI16 *peVarType)
@@ -69,7 +67,7 @@ UI16 CloseIfBranch(STokCONTEXT *psContext, UI16 *pnEndSlot)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcPatch(psContext, nFalseSlot, Here(psContext));
+    return TokPrcPatch(psContext, nFalseSlot, TokPcwHere(psContext));
 }
 
 } // namespace
@@ -174,7 +172,7 @@ UI16 TokPrcParseIF(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    UI16 nPos = Here(psContext);
+    UI16 nPos = TokPcwHere(psContext);
     rc = TokPrcNestPush(psContext, (UI16)(nPos + 1), ETOK_BLOCK_IF);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
@@ -216,7 +214,7 @@ UI16 TokPrcParseELSEIF(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    UI16 nPos = Here(psContext);
+    UI16 nPos = TokPcwHere(psContext);
     rc = TokPrcNestPush(psContext, (UI16)(nPos + 1), ETOK_BLOCK_IF);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
@@ -235,7 +233,7 @@ UI16 TokPrcParseELSEIF(STokCONTEXT *psContext, const STokRSRVDKEY *)
 // ENDIF writes nothing: both slots of the IF get the position after it.
 UI16 TokPrcParseENDIF(STokCONTEXT *psContext, const STokRSRVDKEY *)
 {
-    UI16 nPos = Here(psContext);
+    UI16 nPos = TokPcwHere(psContext);
     for (int n = 0; n < 2; n++) {
         UI16 nSlot = 0;
         UI16 rc = TokPrcNestPop(psContext, &nSlot, ETOK_BLOCK_IF);
@@ -261,12 +259,12 @@ UI16 TokPrcParseWHILE(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (eVarType == ZULTYPE_STRING) {
         return TOK_TYPE_MISMATCH;
     }
-    UI16 nTop = Here(psContext);
+    UI16 nTop = TokPcwHere(psContext);
     rc = TokExpCompileExpression(psContext, &eVarType);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    rc = TokPrcNestPush(psContext, Here(psContext), ETOK_BLOCK_WHILE);
+    rc = TokPrcNestPush(psContext, TokPcwHere(psContext), ETOK_BLOCK_WHILE);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -287,7 +285,7 @@ UI16 TokPrcParseENDWHILE(STokCONTEXT *psContext, const STokRSRVDKEY *)
         return rc;
     }
     DEVASSERT(nStartOffset != TOK_PCODE_PLACEHOLDER);
-    rc = TokPrcPatch(psContext, (UI16)(nWhile + 1), (UI16)(Here(psContext) + 2));
+    rc = TokPrcPatch(psContext, (UI16)(nWhile + 1), (UI16)(TokPcwHere(psContext) + 2));
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -301,7 +299,7 @@ UI16 TokPrcParseDO(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcNestPush(psContext, Here(psContext), ETOK_BLOCK_DO);
+    return TokPrcNestPush(psContext, TokPcwHere(psContext), ETOK_BLOCK_DO);
 }
 
 // ... condition; JMPEQ D (UNTIL) or JMPNE D (DOWHILE); the exit slot D-1
@@ -326,7 +324,7 @@ UI16 TokPrcParseUNTIL(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcPatch(psContext, (UI16)(nBody - 1), Here(psContext));
+    return TokPrcPatch(psContext, (UI16)(nBody - 1), TokPcwHere(psContext));
 }
 
 // FOR v = start TO|DOWNTO end [STEP step]:
@@ -338,7 +336,7 @@ UI16 TokPrcParseUNTIL(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
 UI16 TokPrcParseFOR(STokCONTEXT *psContext, const STokRSRVDKEY *)
 {
     STknLINEEXTRACT *pExtract = &psContext->msLineExtract;
-    UI16 nFor = Here(psContext);
+    UI16 nFor = TokPcwHere(psContext);
     UI16 rc = TokPrcNestPush(psContext, nFor, ETOK_BLOCK_FOR);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
@@ -371,7 +369,7 @@ UI16 TokPrcParseFOR(STokCONTEXT *psContext, const STokRSRVDKEY *)
     }
     bool fUp = nKeyword == TOK_KW_TO;
 
-    UI16 nTest = Here(psContext);
+    UI16 nTest = TokPcwHere(psContext);
     rc = TokPcwWritePushAny(psContext, &sVarDef);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
@@ -395,7 +393,7 @@ UI16 TokPrcParseFOR(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    rc = TokPrcPatch(psContext, (UI16)(nFor + 1), Here(psContext));
+    rc = TokPrcPatch(psContext, (UI16)(nFor + 1), TokPcwHere(psContext));
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -433,7 +431,7 @@ UI16 TokPrcParseFOR(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcPatch(psContext, nBodySlot, Here(psContext));
+    return TokPrcPatch(psContext, nBodySlot, TokPcwHere(psContext));
 }
 
 UI16 TokPrcParseNEXT(STokCONTEXT *psContext, const STokRSRVDKEY *)
@@ -447,7 +445,7 @@ UI16 TokPrcParseNEXT(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcPatch(psContext, (UI16)(nFor + 3), Here(psContext));
+    return TokPrcPatch(psContext, (UI16)(nFor + 3), TokPcwHere(psContext));
 }
 
 // BREAK leaves the innermost loop or SELECT that is not an IF.

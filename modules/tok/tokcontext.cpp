@@ -7,6 +7,7 @@
 #include "tkspublic.h"
 #include "tokparsefuncs.h"
 #include "toklookup.h"
+#include "tokopcode.h"
 #include "tokwriter.h"
 #include "zugpublic.h"
 #include "zulpublic.h"
@@ -200,7 +201,7 @@ UI16 TokMscStartPcodeFile(STokCONTEXT *psContext, const SRbfRINGBUF *pName)
 
 static UI16 TokPrvEndState(const STokCONTEXT *psContext)
 {
-    if (psContext->msCurrentRoutine.mnLabelPos != 0) {
+    if (TokMscInRoutine(psContext)) {
         return TOK_CANNOT_END_IN_ROUTINE_BLOCK;
     }
     if (psContext->mpNest->mTos != -1) {

@@ -106,6 +106,16 @@ bool TokMscIsEndOfStatement(const STknLINEEXTRACT *pLineExtract)
     return RbfPubGetDataLen(&pLineExtract->msToken) == 0 || RbfPubIsEqualCStr(&pLineExtract->msToken, ":");
 }
 
+bool TokMscIsToken(const STknLINEEXTRACT *pLineExtract, const char *pText)
+{
+    return pLineExtract->mnTokenLen != 0 && RbfPubIsEqualCStr(&pLineExtract->msToken, pText);
+}
+
+bool TokMscInRoutine(const STokCONTEXT *psContext)
+{
+    return psContext->msCurrentRoutine.mnLabelPos != 0;
+}
+
 bool TokMscIsIdentChar(UI8 nByte)
 {
     return (nByte >= 'a' && nByte <= 'z') || (nByte >= 'A' && nByte <= 'Z') || (nByte >= '0' && nByte <= '9') ||

@@ -28,13 +28,6 @@ namespace {
 // Word 0 of a long-form CASE before its length word is known.
 constexpr UI16 CASE_LIST_HEAD_WORDS = 3;
 
-UI16 Here(const STokCONTEXT *psContext) { return psContext->mnPcodeWords; }
-
-bool IsToken(const STknLINEEXTRACT *pExtract, const char *pText)
-{
-    return pExtract->mnTokenLen != 0 && RbfPubIsEqualCStr(&pExtract->msToken, pText);
-}
-
 bool LessOrEqual(UI16 eVarType, I32 a, I32 b)
 {
     return eVarType == ZULTYPE_ULONG ? (UI32)a <= (UI32)b : a <= b;
@@ -64,7 +57,7 @@ UI16 CloseBranchBefore(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI16 n
         if (RESULT_IS_FAIL(rc)) {
             return rc;
         }
-        rc = TokPrcPatch(psContext, (UI16)(nSelectPos + 2), Here(psContext));
+        rc = TokPrcPatch(psContext, (UI16)(nSelectPos + 2), TokPcwHere(psContext));
         pBlockInfo->mInfo = (UI16)((pBlockInfo->mInfo & 0xFF00) | ETOK_BLOCK_CASE);
         return rc;
     }
@@ -73,7 +66,7 @@ UI16 CloseBranchBefore(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI16 n
         return rc;
     }
     pBlockInfo->mCodeOffset++;
-    return TokPrcPatch(psContext, pBlockInfo->mCodeOffset, Here(psContext));
+    return TokPrcPatch(psContext, pBlockInfo->mCodeOffset, TokPcwHere(psContext));
 }
 
 // A CASE test as read back from the file.
@@ -232,7 +225,7 @@ UI16 TokPrcParseSELECT(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (eVarType == ZULTYPE_STRING) {
         return TOK_TYPE_MISMATCH;
     }
-    UI16 nSelect = Here(psContext);
+    UI16 nSelect = TokPcwHere(psContext);
     rc = TokPrcNestPushTyped(psContext, nSelect, ETOK_BLOCK_SELECT, eVarType);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
@@ -241,12 +234,12 @@ UI16 TokPrcParseSELECT(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    UI16 nJump = Here(psContext);
+    UI16 nJump = TokPcwHere(psContext);
     rc = TokPcwWriteJump(psContext, TOKOP_JMP, TOK_PCODE_PLACEHOLDER);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    rc = TokPrcNestPushTyped(psContext, Here(psContext), ETOK_BLOCK_SELECT_START, eVarType);
+    rc = TokPrcNestPushTyped(psContext, TokPcwHere(psContext), ETOK_BLOCK_SELECT_START, eVarType);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -261,7 +254,7 @@ UI16 TokPrcParseSELECT(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcPatch(psContext, (UI16)(nJump + 1), Here(psContext));
+    return TokPrcPatch(psContext, (UI16)(nJump + 1), TokPcwHere(psContext));
 }
 
 UI16 TokPrcParseCASE(STokCONTEXT *psContext, const STokRSRVDKEY *)
@@ -330,7 +323,7 @@ UI16 TokPrcParseCaseValues(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI
         eForm = SINGLE;
     } else if (RbfPubIsEqualCStrNoCase(&pExtract->msToken, "TO")) {
         eForm = RANGE;
-    } else if (IsToken(pExtract, ",")) {
+    } else if (TokMscIsToken(pExtract, ",")) {
         eForm = LIST;
     } else {
         return TOK_UNEXPECTED_TOKEN_IN_CMD;
@@ -352,7 +345,7 @@ UI16 TokPrcParseCaseValues(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    UI16 nTest = Here(psContext);
+    UI16 nTest = TokPcwHere(psContext);
     pBlockInfo->mCodeOffset = nTest;
     *pnTestPos = nTest;
 
@@ -390,7 +383,7 @@ UI16 TokPrcParseCaseValues(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI
         if (TokMscIsEndOfStatement(pExtract)) {
             break;
         }
-        if (!IsToken(pExtract, ",")) {
+        if (!TokMscIsToken(pExtract, ",")) {
             return TOK_UNEXPECTED_TOKEN_IN_CMD;
         }
         TknPubSkipToken(pExtract);
@@ -461,5 +454,5 @@ UI16 TokPrcParseENDSELECT(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcPatch(psContext, (UI16)(nSelect + 1), Here(psContext));
+    return TokPrcPatch(psContext, (UI16)(nSelect + 1), TokPcwHere(psContext));
 }

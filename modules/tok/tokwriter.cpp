@@ -132,6 +132,11 @@ static UI16 TokPcwPrvWriteOperands(STokCONTEXT *psContext, PCODE nWord0, const P
     return TokPcwPrvWriteInstr(psContext, &sInstr);
 }
 
+UI16 TokPcwHere(const STokCONTEXT *psContext)
+{
+    return psContext->mnPcodeWords;
+}
+
 UI16 TokPcwWriteWord(SFsaFILE *psFile, PCODE nWord)
 {
     UI8 baWord[2] = {(UI8)(nWord & 0xFF), (UI8)(nWord >> 8)};

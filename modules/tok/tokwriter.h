@@ -23,6 +23,9 @@ UI16 TokPcwWriteLong(STokCONTEXT *psContext, UI16 nVarType, UI32 nValue);
 // room checked and counted like every instruction; result code.
 UI16 TokPcwWriteValue(STokCONTEXT *psContext, UI16 nVarType, UI32 nValue);
 
+// The position the next instruction gets: the words written so far.
+UI16 TokPcwHere(const STokCONTEXT *psContext);
+
 // Instruction writers: result code.
 UI16 TokPcwWrite1(STokCONTEXT *psContext, UI16 nOpcode, UI16 nContextField);
 UI16 TokPcwWrite2(STokCONTEXT *psContext, UI16 nOpcode, UI16 nContextField, UI16 nOperand);
