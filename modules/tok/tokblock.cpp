@@ -23,16 +23,12 @@ STokNEST *Nest(STokCONTEXT *psContext)
     return psContext->mpNest;
 }
 
-// The optional type keyword and an integer condition; a STRING keyword is
-// refused before anything is compiled.
+// The optional type keyword and an integer condition.
 UI16 CompileCondition(STokCONTEXT *psContext, UI16 *peVarType)
 {
-    UI16 rc = TokExtGetOptionalType(psContext, peVarType, 0);
+    UI16 rc = TokPrcGetIntegerType(psContext, peVarType);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
-    }
-    if (*peVarType == ZULTYPE_STRING) {
-        return TOK_TYPE_MISMATCH;
     }
     return TokExpCompileExpression(psContext, peVarType);
 }
@@ -71,6 +67,15 @@ UI16 CloseIfBranch(STokCONTEXT *psContext, UI16 *pnEndSlot)
 }
 
 } // namespace
+
+UI16 TokPrcGetIntegerType(STokCONTEXT *psContext, UI16 *peVarType)
+{
+    UI16 rc = TokExtGetOptionalType(psContext, peVarType, 0);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    return *peVarType == ZULTYPE_STRING ? TOK_TYPE_MISMATCH : SUCCESS;
+}
 
 UI16 TokPrcPatch(STokCONTEXT *psContext, UI16 nPos, UI16 nWord)
 {
@@ -252,12 +257,9 @@ UI16 TokPrcParseENDIF(STokCONTEXT *psContext, const STokRSRVDKEY *)
 UI16 TokPrcParseWHILE(STokCONTEXT *psContext, const STokRSRVDKEY *)
 {
     UI16 eVarType = 0;
-    UI16 rc = TokExtGetOptionalType(psContext, &eVarType, 0);
+    UI16 rc = TokPrcGetIntegerType(psContext, &eVarType);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
-    }
-    if (eVarType == ZULTYPE_STRING) {
-        return TOK_TYPE_MISMATCH;
     }
     UI16 nTop = TokPcwHere(psContext);
     rc = TokExpCompileExpression(psContext, &eVarType);

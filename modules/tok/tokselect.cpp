@@ -218,12 +218,9 @@ I32 TokPrcCaseValueToNative(UI16 eVarType, const PCODE *pWords)
 UI16 TokPrcParseSELECT(STokCONTEXT *psContext, const STokRSRVDKEY *)
 {
     UI16 eVarType = 0;
-    UI16 rc = TokExtGetOptionalType(psContext, &eVarType, 0);
+    UI16 rc = TokPrcGetIntegerType(psContext, &eVarType);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
-    }
-    if (eVarType == ZULTYPE_STRING) {
-        return TOK_TYPE_MISMATCH;
     }
     UI16 nSelect = TokPcwHere(psContext);
     rc = TokPrcNestPushTyped(psContext, nSelect, ETOK_BLOCK_SELECT, eVarType);
