@@ -279,7 +279,8 @@ UI16 TokPrsV2ParseDeclItem(STokCONTEXT *psContext, STokVARDECLARE *pVarDeclare, 
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    if (pExtract->mnTokenLen != 0 && !TokMscIsToken(pExtract, ",") && !TokMscIsToken(pExtract, ":") && !TokMscIsToken(pExtract, ")")) {
+    if (pExtract->mnTokenLen != 0 && !TokMscIsToken(pExtract, ",") && !TokMscIsToken(pExtract, ":") &&
+        !TokMscIsToken(pExtract, ")")) {
         nKeyword = TokExtKeywordEnum(pExtract);
         TknPubSkipToken(pExtract);
         if (nKeyword != TOK_KW_AS) {

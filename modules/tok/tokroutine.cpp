@@ -159,7 +159,7 @@ UI16 TokPrsEndRoutine(STokCONTEXT *psContext, UI16 nOpcode)
         return rc;
     }
     rc = TokPrcPatch(psContext, (UI16)(nRecordPos + TOK_LBL_IDX_SIMPLE_LOCAL),
-                         (UI16)(psContext->mnSimpleLocalSize + (psContext->mnSimpleLocalSize & 1)));
+                     (UI16)(psContext->mnSimpleLocalSize + (psContext->mnSimpleLocalSize & 1)));
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
