@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "atcmdwords.h"
 #include "coretypes.h"
 #include "rbfpublic.h"
 

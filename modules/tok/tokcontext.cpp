@@ -7,12 +7,10 @@
 #include "tkspublic.h"
 #include "tokparsefuncs.h"
 #include "toklookup.h"
+#include "tokopcode.h"
 #include "tokwriter.h"
 #include "zugpublic.h"
 #include "zulpublic.h"
-
-// Routine information asked without a compiled file.
-constexpr UI16 TOK_NO_SCRIPT_CONTEXT = 0xE036;
 
 static UI16 TokPubAllocContext(STokCONTEXT **ppContext)
 {
@@ -203,7 +201,7 @@ UI16 TokMscStartPcodeFile(STokCONTEXT *psContext, const SRbfRINGBUF *pName)
 
 static UI16 TokPrvEndState(const STokCONTEXT *psContext)
 {
-    if (psContext->msCurrentRoutine.mnLabelPos != 0) {
+    if (TokMscInRoutine(psContext)) {
         return TOK_CANNOT_END_IN_ROUTINE_BLOCK;
     }
     if (psContext->mpNest->mTos != -1) {
@@ -349,7 +347,7 @@ UI16 TokPubGetRoutineInfo(SFsaFILE *psFsaFile, STknLINEEXTRACT *pLineExtract, ST
         return SUCCESS;
     }
     if (psFsaFile == nullptr) {
-        return TOK_NO_SCRIPT_CONTEXT;
+        return CMD_NO_SCRIPT_CONTEXT;
     }
     PCODE nFirstLabel;
     UI16 nResult = TksPubReadWords(psFsaFile, TOK_HDR_IDX_FIRST_LABEL, &nFirstLabel, 1);

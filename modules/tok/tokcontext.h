@@ -54,8 +54,6 @@ struct STokKEYNAME
     UI32 mnKey;
     const char *mpName;
 };
-// The AT-command words a declaration may not take.
-extern const STokKEYNAME gaTokAtCmdWords[];
 
 // Argument-type letters of routine signatures.
 constexpr char TOK_ARGLETTER_ULONG = 'C';

@@ -357,27 +357,27 @@ UI16 TokExtReadLabel(SFsaFILE *pFile, STknLINEEXTRACT *pLineExtract, UI16 nStart
             break;
         }
         if (pLabelInfo != nullptr) {
-            UI16 nOpcode = (UI16)(pPCode[0] & 0xFF);
+            UI16 nOpcode = TokFmtOpcode(pPCode[0]);
             if (nOpcode == TOKOP_SUB) {
                 DEVASSERT(nReadItems==7);
                 pLabelInfo->eType = ETOK_LABEL_TYPE_SUB;
-                pLabelInfo->mNumArgs = pPCode[3];
+                pLabelInfo->mNumArgs = pPCode[TOK_LBL_IDX_NUM_ARGS];
                 pLabelInfo->mLabelOffset = nPos;
             } else if (nOpcode == TOKOP_FUNCTION) {
                 DEVASSERT(nReadItems==8);
                 pLabelInfo->eType = ETOK_LABEL_TYPE_FUNCTION;
-                pLabelInfo->mNumArgs = pPCode[3];
+                pLabelInfo->mNumArgs = pPCode[TOK_LBL_IDX_NUM_ARGS];
                 pLabelInfo->mLabelOffset = nPos;
-                pLabelInfo->mRetType = pPCode[7];
+                pLabelInfo->mRetType = pPCode[TOK_LBL_IDX_RET_TYPE];
             } else {
                 DEVFAIL("Unknown label type pcode");
             }
         }
-        if (pPCode[2] == nHash) {
+        if (pPCode[TOK_LBL_IDX_HASH] == nHash) {
             nResult = SUCCESS;
             break;
         }
-        nPos = pPCode[1];
+        nPos = pPCode[TOK_LBL_IDX_NEXT];
         if (nPos > 0xFFFE) {
             nResult = TOK_LABEL_MISSING;
             break;
