@@ -152,6 +152,10 @@ protected:
     void closeEvent(QCloseEvent *pEvent) override;
 
 private:
+    // Start-up steps; false when the start-up ends there.
+    void ShowModelPictures();
+    bool ReadCommandLine();
+    bool SettingsReady();
     // Ends the program with nCode where no user can answer what would wait.
     void EndWithoutUser(int nCode, const std::string &rReason);
     // Ends the start-up before any run: after Quit, or on a close request.

@@ -143,17 +143,12 @@ void TfrmMain::QuitStartup()
     QuitApplication(gAtConfig.AutoExit ? GLIMMET_FAILURE_EXIT : 0);
 }
 
-void TfrmMain::tmrStartupTimer()
+void TfrmMain::ShowModelPictures()
 {
-    Ui.SetProgressBar1(ProgressBar1);
-    Ui.SetProgressBar2(ProgressBar2);
-
     TModelPictures *aPictures[] = { &Pictures, &mrWarning.Pictures, &mrComParm.Pictures };
     for (TModelPictures *p : aPictures)
         p->Images[TModelPictures::None]->hide();
     mrComParm.cmbPlatform->setEnabled(false);
-    Ui.StartDir = QDir::currentPath().toLocal8Bit().toStdString();
-
     const std::vector<const char *> &aArgs = GlimmetArguments();
     if (AtConfigTarget::PlatformFromProgramName(aArgs.empty() ? nullptr : aArgs[0]))
     {
@@ -166,51 +161,68 @@ void TfrmMain::tmrStartupTimer()
             p->ShowOnly(TModelPictures::None);
         mrComParm.cmbPlatform->setEnabled(true);
     }
+}
 
+bool TfrmMain::ReadCommandLine()
+{
+    const std::vector<const char *> &aArgs = GlimmetArguments();
     bool fAccepted = gAtConfigTarget.ParseCommandLine((int)aArgs.size(), aArgs.data());
     // The log opens before anything can fail, so that every ending is in it.
     if (gAtConfigTarget.Trace)
         mrTrace.OpenLog("GLIMMET.LOG");
-    if (!fAccepted)
+    if (fAccepted)
+        return true;
+    if (!mfUserPresent)
     {
-        if (!mfUserPresent)
-        {
-            std::string sRejected = RejectedArguments(aArgs);
-            EndWithoutUser(GLIMMET_FAILURE_EXIT, "no user can answer the usage window: "
-                           + (sRejected.empty() ? std::string("no arguments given")
-                                                : "argument not accepted: " + sRejected));
-            return;
-        }
-        hide();
-        mrWarning.exec();
-        show();
-        if (CloseRequested)
-        {
-            QuitStartup();
-            return;
-        }
+        std::string sRejected = RejectedArguments(aArgs);
+        EndWithoutUser(GLIMMET_FAILURE_EXIT, "no user can answer the usage window: "
+                       + (sRejected.empty() ? std::string("no arguments given") : "argument not accepted: " + sRejected));
+        return false;
     }
+    hide();
+    mrWarning.exec();
+    show();
+    if (CloseRequested)
+    {
+        QuitStartup();
+        return false;
+    }
+    return true;
+}
 
+bool TfrmMain::SettingsReady()
+{
     int nPort = -1;
     gAtConfig.GetComPort(&nPort);
     int nCode = gAtConfigTarget.ValidateSettings(nPort, false, &gAtConfig.Settings, gAtConfigTarget.UpgradeFile.c_str());
-    if (nCode != SETTINGS_OK)
+    if (nCode == SETTINGS_OK)
+        return true;
+    if (!mfUserPresent)
     {
-        if (!mfUserPresent)
-        {
-            EndWithoutUser(GLIMMET_FAILURE_EXIT, SettingsReason(nCode, nPort));
-            return;
-        }
-        // After Quit the rest of the start-up (and an automatic run with
-        // settings that did not validate) is skipped.
-        if (!EditSettings(nCode) || CloseRequested)
-        {
-            QuitStartup();
-            return;
-        }
+        EndWithoutUser(GLIMMET_FAILURE_EXIT, SettingsReason(nCode, nPort));
+        return false;
     }
+    // After Quit the rest of the start-up (and an automatic run with
+    // settings that did not validate) is skipped.
+    if (!EditSettings(nCode) || CloseRequested)
+    {
+        QuitStartup();
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::tmrStartupTimer()
+{
+    Ui.SetProgressBar1(ProgressBar1);
+    Ui.SetProgressBar2(ProgressBar2);
+    ShowModelPictures();
+    Ui.StartDir = QDir::currentPath().toLocal8Bit().toStdString();
+    if (!ReadCommandLine() || !SettingsReady())
+        return;
     QDir::setCurrent(QString::fromLocal8Bit(Ui.StartDir.c_str()));
 
+    int nPort = -1;
     gAtConfig.GetComPort(&nPort);
     const TCommSettings &s = gAtConfig.Settings;
     TracePrintf("Serial Port  = COM%d", nPort);
