@@ -1,5 +1,6 @@
 // The program's own rules: COM numbers and devices, the exit status, the
-// settings dialog's texts, and the message view of the main form.
+// settings dialog's texts and its check, the message view of the main form,
+// the trace output and the failure box.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "atupgradeuitarget.h"
 #include "forms.h"
@@ -296,6 +299,7 @@ TEST(FailureBoxDeathTest, WithoutAUserEndsTheProgramWithItsText)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            alarm(10);   // a box that waited after all fails the test, it does not hang it
             TQtPlatformOps ops(false);
             ops.AssertBox("impossible state");
         },
