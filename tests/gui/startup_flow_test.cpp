@@ -20,9 +20,10 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "childprocess.h"
+#include "bootldrmodels.h"
 #include "glimmetapp.h"
 #include "qtapp.h"
+#include "zufbuilder.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ struct StartupFlow : ::testing::Test
         driver.start();
         pApp = &app;
         int nResult = app.Run();
+        sLastMainText = app.Main.RichEdit->toPlainText();
         pApp = nullptr;
         EXPECT_FALSE(fTimedOut) << "stuck at step " << nStep;
         EXPECT_EQ(nStep, aSteps.size());
@@ -121,6 +123,7 @@ struct StartupFlow : ::testing::Test
     }
 
     TGlimmetApp *pApp = nullptr;
+    QString sLastMainText;   // the main window's lines when the program ended
 
     TStep Click(std::function<QPushButton *()> fnButton, std::function<bool()> fnWhen)
     {
@@ -245,6 +248,32 @@ TEST_F(StartupFlow, MultiOffersTheStartButtonAgain)
             EXPECT_EQ(sCaption, "Start Upgrade");
         }
     }
+}
+
+// Closing the window while the run tries to reach a module that never
+// answers ends the run with ZUF_USER_CLOSE at once, without the retries, and
+// AUTOEXIT reports the failure.
+TEST_F(StartupFlow, ClosingTheWindowMidRunEndsTheRun)
+{
+    ZufBuilder zuf;
+    zuf.Platform(PLATFORMID_QA100)
+        .Bank(0, 0x80000, 1, 0x20000)
+        .SectorMap({ { 32, 0x1000 } })
+        .Erase(0, 0x2000)
+        .Write(0x10, ZufBuilder::Pattern(100));
+    ASSERT_TRUE(zuf.WriteFile(sDir + "/fw.zuf"));
+    int nExit = Run({ "COM=7", "ZUF=fw.zuf", "TGT=QA100", "AUTOMODE", "AUTOEXIT" }, {
+        [&]() {
+            if (!MainText().contains("Attempting to convert module"))
+                return false;
+            pApp->Main.close();
+            return true;
+        },
+    });
+    const QString &sText = sLastMainText;
+    EXPECT_EQ(nExit, 1000);
+    EXPECT_TRUE(sText.contains("ERROR: Failed to upgrade with resultcode ZUF_USER_CLOSE")) << sText.toStdString();
+    EXPECT_FALSE(sText.contains("retrying")) << sText.toStdString();
 }
 
 } // namespace
