@@ -140,7 +140,8 @@ bool TBootLdrAtmel91::OpenPortRetry(const char *pCom, int nBaud, int nParity, in
     for (UI32 nElapsed = ElapsedMs(nStart); nElapsed < nTimeoutMs && !IsPortOpen(); nElapsed = ElapsedMs(nStart))
     {
         ui.Progress1Set((int)nElapsed);
-        BootLdrPumpMessages(0);
+        if (BootLdrPumpMessages(0))
+            break;   // the window is closing: no more tries
         if (!Port)
             Port = NewSerialPortTarget(RxHandler);
         if (!Port || !Port->Open(pCom, nBaud, nParity, nStopBits, nDataBits))
@@ -198,12 +199,14 @@ UI32 TBootLdrAtmel91::ElapsedMs(UI32 nStartTick)
     return (0xFFFFFFFFu - nStartTick) + nNow;
 }
 
-void TBootLdrAtmel91::WaitMs(UI32 nMs)
+void TBootLdrAtmel91::WaitMs(UI32 nMs, bool fEndOnClose)
 {
     UI32 nStart = TickCount();
     while (ElapsedMs(nStart) < nMs)
     {
-        BootLdrPumpMessages(0);
+        // A closing window ends the run soon, not after every fixed wait.
+        if (BootLdrPumpMessages(0) && fEndOnClose)
+            return;
         SleepMs(kFixedWaitStepMs);
     }
 }
@@ -421,15 +424,16 @@ UI16 TBootLdrAtmel91::Open()
     for (int nTry = 0; nTry < 3; nTry++)
     {
         r = EnterLoader();
-        if (RESULT_IS_FAIL(r))
+        bool fEntered = !RESULT_IS_FAIL(r);
+        if (fEntered)
         {
-            ui.Print(UIMSG_ENTER_RETRY);
-            continue;
+            r = Sync();
+            if (!RESULT_IS_FAIL(r))
+                break;
         }
-        r = Sync();
-        if (!RESULT_IS_FAIL(r))
-            break;
-        ui.Print(UIMSG_SYNC_RETRY);
+        if (r == ZUF_USER_CLOSE || BootLdrPumpMessages(0))
+            return ZUF_USER_CLOSE;   // the window is closing: no retry
+        ui.Print(fEntered ? UIMSG_SYNC_RETRY : UIMSG_ENTER_RETRY);
     }
     if (RESULT_IS_FAIL(r))
     {
@@ -445,9 +449,10 @@ UI16 TBootLdrAtmel91::Open()
 
 void TBootLdrAtmel91::Close()
 {
-    WaitMs(500);
+    // The module sees the closing break in full, also when the window closes.
+    WaitMs(500, false);
     PortSetBreak();
-    WaitMs(1000);
+    WaitMs(1000, false);
     PortClearBreak();
     if (IsPortOpen())
         ClosePort();

@@ -122,7 +122,9 @@ protected:
     void FlushAll();
 
     // --- time ---
-    void WaitMs(UI32 nMs);
+    // Waits pumping messages; a closing window ends the wait early unless
+    // fEndOnClose is false.
+    void WaitMs(UI32 nMs, bool fEndOnClose = true);
     static UI32 ElapsedMs(UI32 nStartTick);
 
     // --- replies ---

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "atconfig.h"
+#include "atupgradeuitarget.h"
 #include "platform.h"
 
 class QCheckBox;
@@ -21,7 +22,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
-class AtUpgradeUITarget;
+class QTimer;
 
 extern const char kAppCaption[];   // "Corvane - Device Firmware Upgrade "
 extern const char kAppVersion[];   // "(v5.10)"
@@ -40,33 +41,6 @@ public:
     QLabel *Images[NUMOF];
 };
 
-class TfrmMain : public QWidget
-{
-public:
-    TfrmMain();
-    ~TfrmMain() override;
-
-    void tmrStartupTimer();
-    bool RunUpgrade();
-    void EditSettings(int nCode);
-    void btnOKClick();
-    void btnCancelClick();
-
-    // Exit status of the process once the message loop ends.
-    int ExitCode;
-    UI8 CloseRequested;
-
-    TModelPictures Pictures;
-    QTextEdit *RichEdit;
-    QPushButton *btnOK;
-    QPushButton *btnCancel;
-    QProgressBar *ProgressBar1;
-    QProgressBar *ProgressBar2;
-
-protected:
-    void closeEvent(QCloseEvent *pEvent) override;
-};
-
 class TfrmWarning : public QDialog
 {
 public:
@@ -75,6 +49,14 @@ public:
     TModelPictures Pictures;
     QPushButton *btnAccept;
     QPlainTextEdit *Memo1;
+};
+
+// What the settings dialog's boxes say.
+struct SDialogSettings
+{
+    int Port;   // -1 for an empty port box
+    TCommSettings Settings;
+    std::string UpgradeFile;
 };
 
 class TfrmComParm : public QDialog
@@ -88,6 +70,7 @@ public:
     void FillComPortList();
     void btnOKClick();
     void btnFileClick();
+    SDialogSettings ReadSettings() const;
 
     // Model number of a model box text; 0xFFFF when it names none.
     static TTargetPlatform PlatformOfText(const QString &rText);
@@ -95,6 +78,12 @@ public:
     static const char *TextOfPlatform(TTargetPlatform nPlatform);
     // 0, 1, 2 for "None", "Odd", "Even", else -1.
     static int ParityOfText(const QString &rText);
+    // Message id shown for a settings code, or -1 for none.
+    static int MessageOfCode(int nCode);
+
+    // A typed box is checked (and its port probed) once typing pauses this
+    // long, so that no keystroke waits for the port.
+    static constexpr int CHECK_DELAY_MS = 300;
 
     TModelPictures Pictures;
     QComboBox *cmbPlatform;
@@ -110,6 +99,7 @@ public:
     QCheckBox *chkAutoMode;
     QPushButton *btnOK;
     QPushButton *btnQuit;
+    QTimer *tmrCheck;
     UI8 PortTable[COMPORT_TABLE_SIZE];
 
 private:
@@ -124,6 +114,8 @@ public:
 
     int OpenLog(const char *pFileName);
     void AddLine(const char *pLine);
+    // Whether a trace line goes anywhere: the window or the log.
+    bool Tracing() const { return WindowOn || LogFile; }
     FILE *GetLogFile() const { return LogFile; }
 
     QPlainTextEdit *TraceMemo;
@@ -131,10 +123,49 @@ public:
     UI8 WindowOn;
 };
 
-extern TfrmMain *gfrmMain;
-extern TfrmWarning *gfrmWarning;
-extern TfrmComParm *gfrmComParm;
-extern TfrmTrace *gfrmTrace;
+class TfrmMain : public QWidget
+{
+public:
+    // The start-up flow shows the other three windows. Without a user
+    // (fUserPresent false) no window waits: the program ends and says why.
+    TfrmMain(TfrmWarning &rWarning, TfrmComParm &rComParm, TfrmTrace &rTrace, bool fUserPresent);
+
+    void tmrStartupTimer();
+    bool RunUpgrade();
+    // The settings loop: true when the dialog's settings were stored, false
+    // when the user quit.
+    bool EditSettings(int nCode);
+    void btnOKClick();
+    void btnCancelClick();
+
+    UI8 CloseRequested;
+
+    AtUpgradeUITarget Ui;
+    TModelPictures Pictures;
+    QTextEdit *RichEdit;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+    QProgressBar *ProgressBar1;
+    QProgressBar *ProgressBar2;
+
+protected:
+    void closeEvent(QCloseEvent *pEvent) override;
+
+private:
+    // Start-up steps; false when the start-up ends there.
+    void ShowModelPictures();
+    bool ReadCommandLine();
+    bool SettingsReady();
+    // Ends the program with nCode where no user can answer what would wait.
+    void EndWithoutUser(int nCode, const std::string &rReason);
+    // Ends the start-up before any run: after Quit, or on a close request.
+    void QuitStartup();
+
+    TfrmWarning &mrWarning;
+    TfrmComParm &mrComParm;
+    TfrmTrace &mrTrace;
+    bool mfUserPresent;
+};
 
 // Text as a number, as the settings dialog reads its boxes.
 int BoxInt(const QString &rText);
