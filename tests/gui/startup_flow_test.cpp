@@ -250,6 +250,35 @@ TEST_F(StartupFlow, MultiOffersTheStartButtonAgain)
     }
 }
 
+// Leaving the main window after a run that failed: under AUTOEXIT the
+// caller must read the failure, by the Quit button or by closing the window.
+TEST_F(StartupFlow, LeavingAfterAFailedRunUnderAutoExitIsAFailure)
+{
+    WriteFile(sDir + "/bad.zuf");
+    const struct { bool fAutoExit; bool fQuitButton; int nExit; } aCases[] = {
+        { false, true, 0 }, { true, true, 1000 }, { false, false, 0 }, { true, false, 1000 },
+    };
+    for (const auto &c : aCases)
+    {
+        gAtConfig.Reset();
+        gAtConfigTarget.Reset();
+        std::vector<std::string> aArgs = { "COM=7", "ZUF=bad.zuf", "TGT=QA100" };
+        if (c.fAutoExit)
+            aArgs.push_back("AUTOEXIT");
+        TStep leave = c.fQuitButton
+            ? Click([this]() { return pApp->Main.btnCancel; },
+                    [this]() { return pApp->Main.btnCancel->isVisible(); })
+            : CloseMain();
+        int nExit = Run(aArgs, {
+            Click([this]() { return pApp->Main.btnOK; },
+                  [this]() { return pApp->Main.btnOK->isVisible() && MainText().contains("Attached to comport"); }),
+            [&]() { return MainText().contains("Download time"); },
+            leave,
+        });
+        EXPECT_EQ(nExit, c.nExit) << c.fAutoExit << c.fQuitButton;
+    }
+}
+
 // Closing the window while the run tries to reach a module that never
 // answers ends the run with ZUF_USER_CLOSE at once, without the retries, and
 // AUTOEXIT reports the failure.

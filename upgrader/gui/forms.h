@@ -160,10 +160,13 @@ private:
     void EndWithoutUser(int nCode, const std::string &rReason);
     // Ends the start-up before any run: after Quit, or on a close request.
     void QuitStartup();
+    // The exit status of leaving by Quit or by closing the window.
+    int QuitStatus() const;
 
     TfrmWarning &mrWarning;
     TfrmComParm &mrComParm;
     TfrmTrace &mrTrace;
+    bool mfUpgraded = false;   // a run (with its test) has succeeded
     bool mfUserPresent;
 };
 

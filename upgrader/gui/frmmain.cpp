@@ -128,6 +128,8 @@ void TfrmMain::closeEvent(QCloseEvent *pEvent)
 {
     CloseRequested = 1;
     UpgradeUI().Shutdown();
+    if (QuitStatus() != 0)
+        QuitApplication(QuitStatus());
     pEvent->accept();
 }
 
@@ -139,8 +141,7 @@ void TfrmMain::EndWithoutUser(int nCode, const std::string &rReason)
 
 void TfrmMain::QuitStartup()
 {
-    // Quit under AUTOEXIT upgraded nothing: the caller must not read success.
-    QuitApplication(gAtConfig.AutoExit ? GLIMMET_FAILURE_EXIT : 0);
+    QuitApplication(QuitStatus());
 }
 
 void TfrmMain::ShowModelPictures()
@@ -323,7 +324,9 @@ bool TfrmMain::RunUpgrade()
         DurationText(aText, sizeof aText, ui.Elapsed(nTestStart));
         ui.PrintStr(UIMSG_TEST_TIME, aText);
     }
-    return fOk && nTest == 0;
+    bool fPassed = fOk && nTest == 0;
+    mfUpgraded = mfUpgraded || fPassed;
+    return fPassed;
 }
 
 void TfrmMain::btnOKClick()
@@ -337,5 +340,12 @@ void TfrmMain::btnOKClick()
 
 void TfrmMain::btnCancelClick()
 {
-    QuitApplication(0);
+    QuitApplication(QuitStatus());
+}
+
+int TfrmMain::QuitStatus() const
+{
+    // Under AUTOEXIT the caller reads the exit status: leaving before any run
+    // succeeded is no success.
+    return gAtConfig.AutoExit && !mfUpgraded ? GLIMMET_FAILURE_EXIT : 0;
 }
