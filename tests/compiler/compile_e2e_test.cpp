@@ -251,7 +251,7 @@ TEST(CompileE2E, OutputThatCannotBeOpenedIsNeverDeleted)
     ASSERT_EQ(mkdir(dir.File("out.zuc").c_str(), 0755), 0);
     SChildResult r = Scrivel(dir, {"a.qrl", "/O", "out.zuc"});
     EXPECT_EQ(r.mStatus, 12);
-    EXPECT_EQ(r.mOut.rfind("[ERROR] TokPubOpen() Failed with ", 0), 0u) << r.mOut;
+    EXPECT_EQ(r.mOut, "[ERROR] Output file <out.zuc> is not a regular file; nothing written\n\n");
     struct stat s;
     ASSERT_EQ(stat(dir.File("out.zuc").c_str(), &s), 0);
     EXPECT_TRUE(S_ISDIR(s.st_mode));
