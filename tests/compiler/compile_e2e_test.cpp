@@ -403,6 +403,36 @@ TEST(CompileE2E, HostWriteFailureFailsTheCompile)
     EXPECT_GT(Slurp(dir.File("big.zuc")).size(), 2048u);
 }
 
+// A file system may report a write error only when the file is closed:
+// the compile fails then too, and nothing is put in place.
+TEST(CompileE2E, OutputCloseFailureFailsTheCompile)
+{
+    TempFolder dir;
+    Put(dir.File("a.qrl"), "DIM a\na = 1\n");
+    Put(dir.File("a.zuc"), "old");
+    SChildResult r = RunChild([&] {
+        if (chdir(dir.Path().c_str()) != 0) {
+            _exit(127);
+        }
+        setenv("LD_PRELOAD", FAIL_CLOSE_SHIM, 1);
+        setenv("FAIL_FCLOSE_MATCH", "/.scrivel-", 1);
+        // A sanitizer runtime must otherwise be the first library loaded.
+        const char *pAsan = getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(pAsan ? pAsan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        execl(SCRIVEL_EXE, SCRIVEL_EXE, "a.qrl", (char *)nullptr);
+        _exit(127);
+    });
+    EXPECT_EQ(r.mStatus, 12);
+    EXPECT_EQ(r.mOut, "[ERROR] Compiled file <a.zuc> could not be completed: FSA_FILE_CORRUPT\n\n");
+    EXPECT_EQ(Slurp(dir.File("a.zuc")), "old");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.qrl", "a.zuc"}));
+
+    // The same run without the failing close compiles.
+    r = Scrivel(dir, {"a.qrl"});
+    EXPECT_EQ(r.mStatus, 0) << r.mOut;
+    EXPECT_NE(Slurp(dir.File("a.zuc")), "old");
+}
+
 // A read that fails is no end of the file.
 TEST(CompileE2E, ReadFaultFailsTheCompile)
 {
