@@ -10,8 +10,8 @@
 #include <cstddef>
 
 // Views into a path: the folder with its final "/", the base name, and the
-// extension from the last "." of the last component (dot included). Each
-// part may be empty; together they are the whole path.
+// extension from the last "." of the last component (dot included). Any of
+// them may be empty; together they are the whole path.
 struct SPathParts {
     const char *mpFolder;
     size_t mnFolderLen;
