@@ -82,6 +82,14 @@ static UI16 TokPubCloseOutput(STokCONTEXT *pTokContext)
 UI16 TokPubOpen(UI32 nMediaType, const SRbfRINGBUF *pOutFileName, const char *pFactoryDefault,
                 UI32 maxPCodeSize, const STokKEYNAME *pAtCmdWords, STokCONTEXT **ppTokContext)
 {
+    return TokPubOpenAs(nMediaType, pOutFileName, pOutFileName, pFactoryDefault, maxPCodeSize, pAtCmdWords,
+                        ppTokContext);
+}
+
+UI16 TokPubOpenAs(UI32 nMediaType, const SRbfRINGBUF *pHostName, const SRbfRINGBUF *pOutFileName,
+                  const char *pFactoryDefault, UI32 maxPCodeSize, const STokKEYNAME *pAtCmdWords,
+                  STokCONTEXT **ppTokContext)
+{
     DEVASSERT(ppTokContext);
     DEVASSERT(maxPCodeSize>=(128));
     DEVASSERT(maxPCodeSize<=(0xFFF0));
@@ -114,7 +122,7 @@ UI16 TokPubOpen(UI32 nMediaType, const SRbfRINGBUF *pOutFileName, const char *pF
         }
     }
     if (!RESULT_IS_FAIL(nResult)) {
-        nResult = TokPubOpenOutput(psContext, nMediaType, pOutFileName, maxPCodeSize);
+        nResult = TokPubOpenOutput(psContext, nMediaType, pHostName, maxPCodeSize);
     }
     if (!RESULT_IS_FAIL(nResult)) {
         nResult = TokMscStartPcodeFile(psContext, pOutFileName);
@@ -219,6 +227,11 @@ UI16 TokMscFinishPcodeFile(STokCONTEXT *psContext, bool fInvalidate)
     DEVASSERT(psContext->mnMagicNumber==0x12345678);
 
     static const UI16 aEndOps[TOK_END_WORDS] = {TOKOP_STATEMENT, TOKOP_END, TOKOP_ENDIMM};
+    // A statement that failed half-way may have left bytes past the words
+    // counted so far, even an odd number: the end words go after the count.
+    if (!TksPubSetFilePos(psContext->mpFile, psContext->mnPcodeWords)) {
+        return TOK_FILE_SEEK_ERROR;
+    }
     for (UI16 i = 0; i < TOK_END_WORDS; i++) {
         UI16 nResult = TokPcwWrite1(psContext, aEndOps[i], 0);
         if (RESULT_IS_FAIL(nResult)) {
