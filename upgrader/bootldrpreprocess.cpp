@@ -2,9 +2,14 @@
 
 #include "atconfig.h"
 
-TBootLdrPreProcess::TBootLdrPreProcess()
+namespace {
+constexpr uint8_t kBankCount = 8;
+}
+
+TBootLdrPreProcess::TBootLdrPreProcess() : maBanks(), mnBank(0), mnSubBank(0), mfBankKnown(false)
 {
-    // Every dry run sums afresh.
+    // Before any bank record the real loader holds an empty bank 0 and
+    // refuses every write itself. Every dry run sums afresh.
     gAtConfig.WriteTotal = 0;
     gAtConfig.EraseEstimate = 0;
 }
@@ -16,14 +21,46 @@ uint16_t TBootLdrPreProcess::EnterLoader() { return 0; }
 uint16_t TBootLdrPreProcess::Open() { return 0; }
 void TBootLdrPreProcess::Close() {}
 bool TBootLdrPreProcess::CheckPlatform(uint32_t) { return true; }
-uint16_t TBootLdrPreProcess::RegisterBank(uint8_t, uint32_t, uint8_t, uint32_t, uint8_t) { return 0; }
+uint16_t TBootLdrPreProcess::RegisterBank(uint8_t nBank, uint32_t nBase, uint8_t nSubBankCount, uint32_t nSubBankSize,
+                                          uint8_t)
+{
+    mfBankKnown = nBank < kBankCount;
+    if (mfBankKnown)
+    {
+        maBanks[nBank].Base = nBase;
+        maBanks[nBank].SubBankCount = nSubBankCount;
+        maBanks[nBank].SubBankSize = nSubBankSize;
+        mnBank = nBank;
+        mnSubBank = 0;
+    }
+    return 0;
+}
+
 uint16_t TBootLdrPreProcess::UnregisterBank(uint8_t) { return 0; }
-uint16_t TBootLdrPreProcess::SetBank(uint8_t, uint8_t) { return 0; }
-uint16_t TBootLdrPreProcess::WriteStart(uint32_t, uint32_t, uint32_t) { return 0; }
+
+uint16_t TBootLdrPreProcess::SetBank(uint8_t nBank, uint8_t nSubBank)
+{
+    // The real loader's rule; a selection it refuses ends its pass there.
+    // Sub-bank 0xFF is left by the loader's own choice, which the real
+    // loader cannot make.
+    mfBankKnown = nBank < kBankCount && nSubBank != 0xFF && nSubBank < maBanks[nBank].SubBankCount;
+    if (mfBankKnown)
+    {
+        mnBank = nBank;
+        mnSubBank = nSubBank;
+    }
+    return 0;
+}
+uint16_t TBootLdrPreProcess::WriteStart(uint32_t nOffset, uint32_t nLength, uint32_t)
+{
+    return mfBankKnown && !BankHoldsRange(maBanks[mnBank], mnSubBank, nOffset, nLength) ? ZUF_ADDR_OUTOF_RANGE : 0;
+}
 uint16_t TBootLdrPreProcess::WriteEnd() { return 0; }
 
-uint16_t TBootLdrPreProcess::WriteData(const uint8_t *, uint32_t, uint32_t nLength)
+uint16_t TBootLdrPreProcess::WriteData(const uint8_t *, uint32_t nOffset, uint32_t nLength)
 {
+    if (mfBankKnown && !BankHoldsRange(maBanks[mnBank], mnSubBank, nOffset, nLength))
+        return ZUF_ADDR_OUTOF_RANGE;
     gAtConfig.WriteTotal += nLength;
     return 0;
 }

@@ -40,6 +40,7 @@ private:
     void Release();
 
     UI16 mnLastStatus;
+    int mnReadErrno;   // errno of a failed read in this pass, else 0
 };
 
 extern ZufUpgrade gZufUpgrade;

@@ -219,6 +219,25 @@ TEST_F(FlashTest, WriteFailures)
     }
 }
 
+// A write that does not fit the current bank is refused before anything of
+// it goes out: as a whole at its start, and piece by piece.
+TEST_F(FlashTest, NothingIsWrittenOutsideTheBank)
+{
+    OpenBank(2, 0x10000, { { 32, 0x1000 } });
+    ASSERT_EQ(ldr.SetBank(0, 1), 0);
+    const UI8 data[4] = { 1, 2, 3, 4 };
+    EXPECT_EQ(ldr.WriteStart(0xFFFC, 4, 0), 0);
+    EXPECT_EQ(ldr.WriteData(data, 0xFFFC, 4), 0);
+    rig.Module.ClearFrames();
+    rig.Ui.Lines.clear();
+    EXPECT_EQ(ldr.WriteStart(0xFFFD, 4, 0), ZUF_ADDR_OUTOF_RANGE);
+    EXPECT_TRUE(rig.Ui.Lines.empty());
+    EXPECT_EQ(ldr.WriteData(data, 0xFFFD, 4), ZUF_ADDR_OUTOF_RANGE);
+    EXPECT_EQ(ldr.WriteData(data, 0x80000020, 4), ZUF_ADDR_OUTOF_RANGE);
+    EXPECT_EQ(ldr.WriteData(data, 0xFFFFFFFE, 4), ZUF_ADDR_OUTOF_RANGE);
+    EXPECT_TRUE(rig.Module.Frames().empty());
+}
+
 TEST_F(FlashTest, BankTableRules)
 {
     struct Case
