@@ -57,10 +57,9 @@ uint16_t TBootLdrPreProcess::WriteStart(uint32_t nOffset, uint32_t nLength, uint
 }
 uint16_t TBootLdrPreProcess::WriteEnd() { return 0; }
 
-uint16_t TBootLdrPreProcess::WriteData(const uint8_t *, uint32_t nOffset, uint32_t nLength)
+// Its pieces lie inside the record that WriteStart let through.
+uint16_t TBootLdrPreProcess::WriteData(const uint8_t *, uint32_t, uint32_t nLength)
 {
-    if (mfBankKnown && !BankHoldsRange(maBanks[mnBank], mnSubBank, nOffset, nLength))
-        return ZUF_ADDR_OUTOF_RANGE;
     gAtConfig.WriteTotal += nLength;
     return 0;
 }

@@ -169,17 +169,21 @@ void TTestBase::OnRxData(UI32 nCount)
     SerialReceiveInto(Port, RxBuffer, BUFFER_SIZE, &RxCount, nCount);
 }
 
-UI16 RunPostUpgradeTest()
+UI16 RunPostUpgradeTest(TTestBase &rTest)
 {
-    TTestNone *pTest = new TTestNone;
-    gTest = pTest;
-    UI16 r = gTest->Init(gAtConfig.TestNumber, gAtConfig.TestData);
+    gTest = &rTest;
+    UI16 r = rTest.Init(gAtConfig.TestNumber, gAtConfig.TestData);
     if (r == 0)
-        r = gAtConfig.AutoMode ? gTest->RunAuto(gAtConfig.TestNumber) : gTest->Run(gAtConfig.TestNumber);
+        r = gAtConfig.AutoMode ? rTest.RunAuto(gAtConfig.TestNumber) : rTest.Run(gAtConfig.TestNumber);
     if (r == 0)
-        r = gTest->Check(gAtConfig.TestNumber, gAtConfig.TestData);
-    gTest->Close();
-    delete pTest;
+        r = rTest.Check(gAtConfig.TestNumber, gAtConfig.TestData);
+    rTest.Close();
     gTest = nullptr;
     return r;
+}
+
+UI16 RunPostUpgradeTest()
+{
+    TTestNone test;
+    return RunPostUpgradeTest(test);
 }

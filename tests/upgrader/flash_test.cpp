@@ -95,7 +95,6 @@ TEST_F(FlashTest, EraseInAHugeMapFindsItsSectorAtOnce)
 {
     // Four billion one-byte sectors: stepping through them would take minutes.
     OpenBank(1, 0xFFFFFFFF, { { 0xFFFFFFFF, 1 } });
-    rig.Module.SetFault(SimFault::None);
     EXPECT_EQ(ldr.Erase(0xFFFFFF00, 1), ZUF_NOT_ACK);   // the module has no such sector
     EXPECT_EQ(FrameSummary(rig.Module.Frames()), "e7ff00");
 }
