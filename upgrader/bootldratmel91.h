@@ -43,7 +43,6 @@ enum
     BLCMD_QUERY = 12,
 };
 
-constexpr int BOOTLDR_BANK_COUNT = 8;
 constexpr UI32 BOOTLDR_BUFFER_SIZE = 32768;
 constexpr UI32 BOOTLDR_MESSAGE_SIZE = 4096;
 constexpr UI32 BOOTLDR_MAX_PACKET = 128;

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// Banks a loader holds, numbered from 0.
+constexpr int BOOTLDR_BANK_COUNT = 8;
+
 // One run of equal sectors in a bank's sector map.
 struct TSectorMapItem
 {

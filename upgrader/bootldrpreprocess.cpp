@@ -2,10 +2,6 @@
 
 #include "atconfig.h"
 
-namespace {
-constexpr uint8_t kBankCount = 8;
-}
-
 TBootLdrPreProcess::TBootLdrPreProcess() : maBanks(), mnBank(0), mnSubBank(0), mfBankKnown(false)
 {
     // Before any bank record the real loader holds an empty bank 0 and
@@ -24,7 +20,7 @@ bool TBootLdrPreProcess::CheckPlatform(uint32_t) { return true; }
 uint16_t TBootLdrPreProcess::RegisterBank(uint8_t nBank, uint32_t nBase, uint8_t nSubBankCount, uint32_t nSubBankSize,
                                           uint8_t)
 {
-    mfBankKnown = nBank < kBankCount;
+    mfBankKnown = nBank < BOOTLDR_BANK_COUNT;
     if (mfBankKnown)
     {
         maBanks[nBank].Base = nBase;
@@ -43,7 +39,7 @@ uint16_t TBootLdrPreProcess::SetBank(uint8_t nBank, uint8_t nSubBank)
     // The real loader's rule; a selection it refuses ends its pass there.
     // Sub-bank 0xFF is left by the loader's own choice, which the real
     // loader cannot make.
-    mfBankKnown = nBank < kBankCount && nSubBank != 0xFF && nSubBank < maBanks[nBank].SubBankCount;
+    mfBankKnown = nBank < BOOTLDR_BANK_COUNT && nSubBank != 0xFF && nSubBank < maBanks[nBank].SubBankCount;
     if (mfBankKnown)
     {
         mnBank = nBank;
@@ -51,6 +47,7 @@ uint16_t TBootLdrPreProcess::SetBank(uint8_t nBank, uint8_t nSubBank)
     }
     return 0;
 }
+
 uint16_t TBootLdrPreProcess::WriteStart(uint32_t nOffset, uint32_t nLength, uint32_t)
 {
     return mfBankKnown && !BankHoldsRange(maBanks[mnBank], mnSubBank, nOffset, nLength) ? ZUF_ADDR_OUTOF_RANGE : 0;

@@ -38,7 +38,7 @@ public:
 
 private:
     // The banks' sizes as the real loader would hold them (no maps).
-    TBankInfo maBanks[8];
+    TBankInfo maBanks[BOOTLDR_BANK_COUNT];
     uint8_t mnBank;
     uint8_t mnSubBank;
     // False where the real loader would already have failed on the bank.
