@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <grp.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -336,17 +337,18 @@ void TSerialPortTarget::LineError(int nError)
     // A pulled adapter or a far end that hung up: the device keeps
     // reporting ready with nothing to read, so an open port would only
     // spin. Closed, it tells every wait at once that no reply can come.
-    switch (nError)
+    if (!mpPort || !mpPort->isOpen())
+        return;
+    bool fGone = nError == QSerialPort::ResourceError;
+    if (nError == QSerialPort::ReadError || nError == QSerialPort::WriteError)
     {
-    case QSerialPort::ResourceError:
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-        if (mpPort && mpPort->isOpen())
-            mpPort->close();
-        break;
-    default:
-        break;
+        // A passing read or write failure is no reason to give up the line;
+        // a hang-up or an error state of the device is.
+        struct pollfd p = { (int)mpPort->handle(), POLLIN, 0 };
+        fGone = poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     }
+    if (fGone)
+        mpPort->close();
 }
 
 TSerialPortBase *NewQtSerialPort(TSerialOnRxData *pRxHandler)
