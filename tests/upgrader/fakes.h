@@ -7,6 +7,7 @@
 // far end may hang up), and a user interface that records every line.
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -119,12 +120,19 @@ public:
             UnblockedPumps = 0;
         if (UnblockedPumps > MaxUnblockedPumps)
             MaxUnblockedPumps = UnblockedPumps;
+        if (UnblockedPumps > kSpinLimit)
+        {
+            // On a real host this wait would spin a core until its timeout.
+            fprintf(stderr, "FakeHost: a wait pumps without ever blocking or sleeping\n");
+            abort();
+        }
         return CloseAt != 0 && Now >= CloseAt;
     }
     UI32 TickCount() override { return Now; }
     void SleepMs(UI32 nMs) override
     {
         Advance(nMs);
+        Sleeps++;
         UnblockedPumps = 0;
     }
     TSerialPortBase *NewSerialPort(TSerialOnRxData *pHandler) override
@@ -174,6 +182,8 @@ public:
     std::vector<UI8> Wire;           // every byte sent to the module
     int UnblockedPumps = 0;
     int MaxUnblockedPumps = 0;
+    int Sleeps = 0;                  // calls of SleepMs
+    static constexpr int kSpinLimit = 1000000;
 };
 
 inline FakePort::FakePort(TSerialOnRxData *pHandler, FakeHost &host) : TSerialPortBase(pHandler), mHost(host)

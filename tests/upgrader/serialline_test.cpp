@@ -160,6 +160,18 @@ TEST_F(SerialLineTest, ReplyTimeoutsRunTheirFullTime)
     EXPECT_LE(nTook, rig.Host.Line.LatencyMs + 5000u + 2u);
 }
 
+// A wait that spans the wrap of the millisecond counter still ends after
+// its timeout; the counter's wrap rule counts one millisecond less there.
+TEST_F(SerialLineTest, TimeoutAcrossTheCounterWrap)
+{
+    OpenBank();
+    rig.Module.SetFault(SimFault::Silent, 'p', 0, 0, 1);
+    rig.Host.Now = 0xFFFFFC00u;
+    UI32 nStart = rig.Host.Now;
+    EXPECT_EQ(ldr.SendPlatform(PLATFORMID_QA100), ZUF_RESP_TIMEOUT);
+    EXPECT_EQ(rig.Host.Now - nStart, 2000u + 2u);
+}
+
 // A byte the module sends by itself between two commands is thrown away by
 // the next command's flush, and so is what is left of the last reply.
 TEST_F(SerialLineTest, StrayByteBetweenCommandsIsDiscarded)
@@ -271,10 +283,13 @@ TEST_F(SerialLineTest, EntryTimeline)
         }
         EXPECT_EQ(aSeen, c.Timeline);
 
-        // The close holds the break 1000 ms after a wait of 500.
+        // The close holds the break 1000 ms after a wait of 500, sleeping
+        // in steps of 25 ms.
         r.Host.Timeline.clear();
         nStart = r.Host.Now;
+        int nSleeps = r.Host.Sleeps;
         l->Close();
+        EXPECT_EQ(r.Host.Sleeps - nSleeps, 1500 / 25 + (c.Virtual ? 1 : 0));
         ASSERT_EQ(r.Host.Timeline.size(), 3u);
         EXPECT_EQ(r.Host.Timeline[0], std::to_string(nStart + 500) + " break");
         EXPECT_EQ(r.Host.Timeline[1], std::to_string(nStart + 1500) + " unbreak");
