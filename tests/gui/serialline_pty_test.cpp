@@ -114,16 +114,17 @@ struct SerialLinePty : ::testing::Test
 
 TEST_F(SerialLinePty, ReplyArrivesThroughThePort)
 {
+    const UI32 nTimeoutMs = 5000;
     double nWall = 0, nCpu = 0;
     UI16 r = TimedWait(
-        5000,
+        nTimeoutMs,
         [this] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             ASSERT_EQ(write(pty.Master, "a", 1), 1);
         },
         nWall, nCpu);
     EXPECT_EQ(r, 0);
-    EXPECT_LT(nWall, 2.5);   // well inside the timeout
+    EXPECT_LT(nWall, nTimeoutMs / 1000.0 / 2);   // well inside the timeout
 }
 
 // Nothing comes: the wait runs its time asleep, not on a core.
