@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "atconfig.h"
@@ -224,6 +225,10 @@ UI16 TBootLdrAtmel91::WaitRx(UI32 nCount, UI32 nTimeoutMs)
             return ZUF_USER_CLOSE;
         if (RxCount >= nCount)
             break;
+        // A line that hung up (an adapter pulled, the far end gone) closes
+        // its port: no reply can come, so waiting out the timeout is no use.
+        if (!IsPortOpen())
+            return ZUF_COMPORT_OPENFAIL;
         if (ElapsedMs(nStart) > nTimeoutMs)
             return ZUF_RESP_TIMEOUT;
     }
@@ -328,84 +333,88 @@ UI32 TBootLdrAtmel91::DataAddress(const TBankInfo &bank, UI32 nOffset) const
     return bank.Base + nOffset + (UI32)CurrentSubBank * bank.SubBankSize;
 }
 
-UI16 TBootLdrAtmel91::SendFrame(UI32 nLength)
+void TBootLdrAtmel91::SendFrame(int nCommand, std::initializer_list<SFrameField> aFields, const UI32 *pMoreWords,
+                                UI32 nMoreWords)
 {
-    PortPutBlock(TxBuffer, (UI16)nLength);
-    return 0;
+    UI32 n = 0;
+    TxBuffer[n++] = Commands[nCommand & 0xFF];
+    for (const SFrameField &f : aFields)
+    {
+        if (f.mnBytes == 1)
+            TxBuffer[n++] = (UI8)f.mnValue;
+        else
+        {
+            PutU32LE(TxBuffer + n, f.mnValue);
+            n += 4;
+        }
+    }
+    for (UI32 i = 0; i < nMoreWords; i++, n += 4)
+        PutU32LE(TxBuffer + n, pMoreWords[i]);
+    SendBytes(TxBuffer, n);
+}
+
+UI16 TBootLdrAtmel91::SendAwaitAck(int nCommand, std::initializer_list<SFrameField> aFields)
+{
+    SendFrame(nCommand, aFields);
+    return WaitAck(BOOTLDR_ACK_TIMEOUT);
+}
+
+void TBootLdrAtmel91::SendBytes(const UI8 *pFrame, UI32 nLength)
+{
+    // Stale input goes, so that the reply is read from its first byte.
+    FlushAll();
+    PortPutBlock(pFrame, (UI16)nLength);
 }
 
 UI16 TBootLdrAtmel91::Sync()
 {
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_SYNC];
-    SendFrame(1);
+    SendFrame(BLCMD_SYNC, {});
     UI16 r = WaitAts(BOOTLDR_ATS_TIMEOUT);
     if (RESULT_IS_FAIL(r))
         return r;
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_ACK];
-    SendFrame(1);
-    return WaitAck(BOOTLDR_ACK_TIMEOUT);
+    return SendAwaitAck(BLCMD_ACK, {});
 }
 
 UI16 TBootLdrAtmel91::SendPlatform(UI32 nPlatformId)
 {
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_PLATFORM];
-    PutU32LE(TxBuffer + 1, nPlatformId);
-    SendFrame(5);
-    return WaitAck(BOOTLDR_ACK_TIMEOUT);
+    return SendAwaitAck(BLCMD_PLATFORM, { Word(nPlatformId) });
 }
 
 UI16 TBootLdrAtmel91::SendErase(const TBankInfo &bank, UI32 nSectorStart)
 {
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_ERASE];
-    PutU32LE(TxBuffer + 1, bank.Base + nSectorStart);
-    SendFrame(5);
-    return WaitAck(BOOTLDR_ACK_TIMEOUT);
+    return SendAwaitAck(BLCMD_ERASE, { Word(bank.Base + nSectorStart) });
 }
 
 UI16 TBootLdrAtmel91::SendWriteSetup(const TBankInfo &bank, UI32 nOffset, UI8 nLength)
 {
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_WRITE];
-    PutU32LE(TxBuffer + 1, DataAddress(bank, nOffset));
-    TxBuffer[5] = nLength;
-    SendFrame(6);
-    return WaitAck(BOOTLDR_ACK_TIMEOUT);
+    return SendAwaitAck(BLCMD_WRITE, { Word(DataAddress(bank, nOffset)), Byte(nLength) });
 }
 
 UI16 TBootLdrAtmel91::SendRead(const TBankInfo &bank, UI32 nOffset, UI8 nCount)
 {
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_READ];
-    PutU32LE(TxBuffer + 1, DataAddress(bank, nOffset));
-    TxBuffer[5] = nCount;
-    SendFrame(6);
+    SendFrame(BLCMD_READ, { Word(DataAddress(bank, nOffset)), Byte(nCount) });
     return WaitDataReply(nCount, BOOTLDR_DATA_TIMEOUT);
 }
 
 UI16 TBootLdrAtmel91::SendData(UI8 nLength)
 {
-    FlushAll();
+    // The caller has put the data at PacketBuffer + 1.
     PacketBuffer[0] = Commands[BLCMD_DATA];
     PacketBuffer[1 + nLength] = (UI8)ByteSum(PacketBuffer + 1, nLength);
-    PortPutBlock(PacketBuffer, (UI16)(nLength + 2));
+    SendBytes(PacketBuffer, (UI32)nLength + 2);
     return WaitAck(BOOTLDR_ACK_TIMEOUT);
+}
+
+UI16 TBootLdrAtmel91::SendVerify(const TBankInfo &bank, const UI8 *pData, UI32 nOffset, UI32 nLength)
+{
+    return SendAwaitAck(BLCMD_VERIFY, { Word(DataAddress(bank, nOffset)), Word(nLength), Word(ByteSum(pData, nLength)) });
 }
 
 UI16 TBootLdrAtmel91::SendQuery(const TBankInfo &, UI32 nId, const UI32 *pValues, UI16 nCount)
 {
     if (nCount > BOOTLDR_MAX_QUERY_VALUES)
         nCount = BOOTLDR_MAX_QUERY_VALUES;
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_QUERY];
-    PutU32LE(TxBuffer + 1, nId);
-    TxBuffer[5] = (UI8)nCount;
-    for (UI16 i = 0; i < nCount; i++)
-        PutU32LE(TxBuffer + 6 + 4 * i, pValues[i]);
-    SendFrame(6 + 4 * (UI32)nCount);
+    SendFrame(BLCMD_QUERY, { Word(nId), Byte((UI8)nCount) }, pValues, nCount);
     return WaitQueryReply(BOOTLDR_QUERY_TIMEOUT);
 }
 
