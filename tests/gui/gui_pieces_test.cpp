@@ -116,15 +116,15 @@ TEST(SettingsDialog, ShowsTheMessageOfEachCode)
     App();
     gAtConfig.Virtual = 0;
     TfrmComParm dlg;
-    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 1);
+    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 1, 255);
     EXPECT_FALSE(dlg.RichEdit->isHidden());
     EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port does not exist on this PC");
-    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 4);
+    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 4, 255);
     EXPECT_TRUE(dlg.RichEdit->toPlainText().startsWith("COM port cannot be openned."));
-    dlg.ShowSettingsError(77);
+    dlg.ShowSettingsError(77, 255);
     EXPECT_FALSE(dlg.RichEdit->isHidden());
     EXPECT_EQ(dlg.RichEdit->toPlainText(), "");
-    dlg.ShowSettingsError(SETTINGS_OK);
+    dlg.ShowSettingsError(SETTINGS_OK, 255);
     EXPECT_TRUE(dlg.RichEdit->isHidden());
 
     // An empty port box is code 256, whatever else holds.

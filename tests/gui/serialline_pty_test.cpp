@@ -16,27 +16,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 
 #include "atconfig.h"
 #include "bootldrmodels.h"
+#include "forms.h"
 #include "glimmetapp.h"
+#include "qtapp.h"
 #include "serialporttarget.h"
 
 namespace {
 
 constexpr int kPortNo = 201;
-
-// The one application object of the process; another test of this program
-// may have made it already.
-void NeedApp()
-{
-    static int argc = 1;
-    static char aName[] = "glimmet_gui_tests";
-    static char *argv[] = { aName, nullptr };
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
 
 // A pseudo-terminal whose slave side is COM201.
 struct Pty
@@ -83,14 +73,14 @@ double CpuSeconds()
 struct SerialLinePty : ::testing::Test
 {
     Pty pty;
-    TQtPlatformOps ops;
+    TQtPlatformOps ops{ true };
     TPlatformScope scope{ &ops };
     PtyLoader ldr;
 
     void SetUp() override
     {
         ASSERT_FALSE(pty.Slave.empty());
-        NeedApp();
+        TestApp();
         gAtConfig.Reset();
         gAtConfig.Virtual = 0;
         ASSERT_TRUE(ldr.OpenPort(std::to_string(kPortNo).c_str(), 115200, 0, 1, 8));
@@ -166,7 +156,8 @@ TEST(SerialLineAccess, DeviceTheUserMayNotOpen)
     auto Check = [&pty]() -> bool {
         std::string s = PortAccessProblem(kPortNo);
         return ProbeComPort(kPortNo) == 4 && s.find(pty.Slave) != std::string::npos
-            && s.find("read and write") != std::string::npos && s.find("usermod -aG ") != std::string::npos;
+            && s.find("read and write") != std::string::npos && s.find("usermod -aG ") != std::string::npos
+            && TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, kPortNo) == s;
     };
     if (geteuid() == 0)
     {

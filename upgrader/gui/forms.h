@@ -66,7 +66,7 @@ public:
 
     int Run(int nCode, int nPort, const TCommSettings &rSettings, const std::string &rFileName);
     int CheckSettings();
-    void ShowSettingsError(int nCode);
+    void ShowSettingsError(int nCode, int nPort);
     void FillComPortList();
     void btnOKClick();
     void btnFileClick();
@@ -80,6 +80,9 @@ public:
     static int ParityOfText(const QString &rText);
     // Message id shown for a settings code, or -1 for none.
     static int MessageOfCode(int nCode);
+    // The dialog's text for a settings code: on Linux a port the user may
+    // not open is named with the access it lacks and how to get it.
+    static std::string SettingsErrorText(int nCode, int nPort);
 
     // A typed box is checked (and its port probed) once typing pauses this
     // long, so that no keystroke waits for the port.

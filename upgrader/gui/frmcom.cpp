@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "atupgradeui.h"
+#include "serialporttarget.h"
 #include "forms.h"
 #include "uimessages.h"
 
@@ -226,7 +227,19 @@ int TfrmComParm::MessageOfCode(int nCode)
     return -1;
 }
 
-void TfrmComParm::ShowSettingsError(int nCode)
+std::string TfrmComParm::SettingsErrorText(int nCode, int nPort)
+{
+    if (nCode == SETTINGS_BAD_PORT + 4)
+    {
+        std::string sAccess = PortAccessProblem(nPort);
+        if (!sAccess.empty())
+            return sAccess;
+    }
+    int nMsgId = MessageOfCode(nCode);
+    return nMsgId >= 0 ? UpgradeUI().GetText(nMsgId) : std::string();
+}
+
+void TfrmComParm::ShowSettingsError(int nCode, int nPort)
 {
     if (nCode == SETTINGS_OK)
     {
@@ -235,11 +248,11 @@ void TfrmComParm::ShowSettingsError(int nCode)
     }
     RichEdit->show();
     RichEdit->clear();
-    int nMsgId = MessageOfCode(nCode);
-    if (nMsgId >= 0)
+    std::string sText = SettingsErrorText(nCode, nPort);
+    if (!sText.empty())
     {
         RichEdit->setTextColor(Qt::red);
-        RichEdit->append(QString::fromLocal8Bit(UpgradeUI().GetText(nMsgId)));
+        RichEdit->append(QString::fromLocal8Bit(sText.c_str()));
     }
 }
 
@@ -261,13 +274,13 @@ int TfrmComParm::CheckSettings()
     tmrCheck->stop();
     SDialogSettings d = ReadSettings();
     int nCode = gAtConfigTarget.ValidateSettings(d.Port, true, &d.Settings, d.UpgradeFile.c_str());
-    ShowSettingsError(nCode);
+    ShowSettingsError(nCode, d.Port);
     return nCode;
 }
 
 int TfrmComParm::Run(int nCode, int nPort, const TCommSettings &rSettings, const std::string &rFileName)
 {
-    ShowSettingsError(nCode);
+    ShowSettingsError(nCode, nPort);
     ClearComPortTable(PortTable);
     ScanComPorts(PortTable);
     FillComPortList();
