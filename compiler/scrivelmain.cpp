@@ -173,7 +173,7 @@ void EnterSourceFolder()
 
 UI16 ScrivelMain(int argc, char **argv)
 {
-    snprintf(gaCopyFolder, sizeof(gaCopyFolder), "%s", "./");
+    ScrivelResetSettings();
     UI16 nResult = SCRIVEL_RESULT_NO_ARGUMENT;
     MainStartHook();
 
@@ -190,8 +190,6 @@ UI16 ScrivelMain(int argc, char **argv)
         nResult = SCRIVEL_RESULT_BAD_OPTION;
     } else {
         snprintf(gaSourceName, sizeof(gaSourceName), "%s", argv[1]);
-        gaOutputName[0] = '\0';
-        gaLoadListName[0] = '\0';
 
         bool fExists = SourceFileExists(gaSourceName);
         if (fExists) {

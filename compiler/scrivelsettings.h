@@ -51,4 +51,7 @@ extern UI8 gfDeleteOutputOnError;
 extern UI8 gfOutputNameGiven;
 extern I32 gnLoadListBytes;
 
+// Every setting to its default, before the options are read.
+void ScrivelResetSettings();
+
 #endif

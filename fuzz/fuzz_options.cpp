@@ -20,22 +20,6 @@ namespace {
 
 constexpr size_t FUZZ_MAX_ARGS = 64;
 
-void ResetSettings()
-{
-    gaSourceName[0] = '\0';
-    gaOutputName[0] = '\0';
-    gaLoadListName[0] = '\0';
-    gaHashFormat[0] = '\0';
-    snprintf(gaCopyFolder, sizeof(gaCopyFolder), "%s", "./");
-    gnRunMode = SCRIVEL_MODE_COMPILE;
-    gfListWhileCompiling = 0;
-    gfWaitOnFailure = 0;
-    gfAddNameSuffix = 0;
-    gfDeleteOutputOnError = 1;
-    gfOutputNameGiven = 0;
-    gnLoadListBytes = SCRIVEL_LLBYTES_DEFAULT;
-}
-
 void Check(bool fOk)
 {
     if (!fOk) {
@@ -75,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize)
     }
     argv.push_back(nullptr);
 
-    ResetSettings();
+    ScrivelResetSettings();
     UI16 nResult = ParseOptions((int)args.size(), argv.data(), 0);
     Check(gnLoadListBytes >= SCRIVEL_LLBYTES_MIN && gnLoadListBytes <= SCRIVEL_LLBYTES_MAX);
     Check(gnRunMode <= SCRIVEL_MODE_LOADLIST);
