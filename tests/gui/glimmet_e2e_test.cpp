@@ -22,12 +22,7 @@ namespace {
 TEST_F(GlimmetRun, UpgradesTheModuleNamedByTheProgramAndExitsZero)
 {
     ZufBuilder::Bytes data = ZufBuilder::Pattern(3000, 5);
-    ZufBuilder zuf;
-    zuf.Platform(PLATFORMID_QA15X)
-        .Bank(0, 0x80000, 1, 0x20000)
-        .SectorMap({ { 32, 0x1000 } })
-        .Erase(0, 0x2000)
-        .Write(0x10, data);
+    ZufBuilder zuf = ZufBuilder::Small(PLATFORMID_QA15X, data);
     std::string sZuf = sDir + "/Fw.zuf";
     ASSERT_TRUE(zuf.WriteFile(sZuf));
     std::string sProgram = sDir + "/QA15xUartFwUpgrade";

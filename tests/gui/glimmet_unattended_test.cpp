@@ -23,13 +23,7 @@ const char kBanner[] = "\n\rSTART UPGRADE APPLICATION\n\rUpgrade App Version (v5
 
 ZufBuilder GoodFile()
 {
-    ZufBuilder zuf;
-    zuf.Platform(PLATFORMID_QA100)
-        .Bank(0, 0x80000, 1, 0x20000)
-        .SectorMap({ { 32, 0x1000 } })
-        .Erase(0, 0x2000)
-        .Write(0x10, ZufBuilder::Pattern(100));
-    return zuf;
+    return ZufBuilder::Small(PLATFORMID_QA100, ZufBuilder::Pattern(100));
 }
 
 TEST_F(GlimmetRun, EveryWindowThatWouldWaitEndsTheRunWithItsReason)

@@ -284,12 +284,7 @@ TEST_F(StartupFlow, LeavingAfterAFailedRunUnderAutoExitIsAFailure)
 // AUTOEXIT reports the failure.
 TEST_F(StartupFlow, ClosingTheWindowMidRunEndsTheRun)
 {
-    ZufBuilder zuf;
-    zuf.Platform(PLATFORMID_QA100)
-        .Bank(0, 0x80000, 1, 0x20000)
-        .SectorMap({ { 32, 0x1000 } })
-        .Erase(0, 0x2000)
-        .Write(0x10, ZufBuilder::Pattern(100));
+    ZufBuilder zuf = ZufBuilder::Small(PLATFORMID_QA100, ZufBuilder::Pattern(100));
     ASSERT_TRUE(zuf.WriteFile(sDir + "/fw.zuf"));
     int nExit = Run({ "COM=7", "ZUF=fw.zuf", "TGT=QA100", "AUTOMODE", "AUTOEXIT" }, {
         [&]() {
