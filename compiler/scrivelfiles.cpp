@@ -86,7 +86,7 @@ bool CreateTempFileBeside(const char *pBeside, char *pTempName, size_t nSize, SF
         return false;
     }
     struct stat sInfo;
-    mode_t nMode = stat(pBeside, &sInfo) == 0 ? (mode_t)(sInfo.st_mode & 07777) : NewFileMode();
+    mode_t nMode = stat(pBeside, &sInfo) == 0 ? (mode_t)(sInfo.st_mode & 0777) : NewFileMode();
     if (fchmod(fd, nMode) != 0) {
         // mkstemp's own 0600 then stays: the file is still the caller's.
     }
