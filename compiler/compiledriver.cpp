@@ -4,15 +4,18 @@
 
 #include "compiledriver.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "pprpublic.h"
 #include "rbfpublic.h"
 #include "resultcodes.h"
+#include "scrivelfiles.h"
 #include "scrivelsettings.h"
 #include "tokpublic.h"
 #include "zugpublic.h"
@@ -26,6 +29,8 @@ constexpr I32 CD_INCLUDE_SLOTS = 16;
 constexpr int CD_FRAME_WIDTH = 70;
 constexpr size_t CD_PIECE_LEN = 70;
 constexpr UI32 CD_MEDIA_TYPE = 1;
+constexpr size_t CD_HOST_NAME_SIZE = 4096;
+constexpr size_t CD_HEADER_BYTES = 6;     // up to the file-size word
 
 // Results of the compile mode.
 constexpr UI16 CD_RESULT_OK = 0;
@@ -49,6 +54,18 @@ static I32 gnIncludeDepth = -1;
 static FILE *gaIncludeFiles[CD_INCLUDE_SLOTS];
 static char gaIncludeNames[CD_INCLUDE_SLOTS][CD_NAME_SIZE];
 static UI16 gaIncludeLines[CD_INCLUDE_SLOTS];
+// The file that stood at the output's place when the compile began: it is
+// replaced only at the end, so it must not be read as an include meanwhile.
+static SFileId gsOutputBefore;
+static bool gfIncludeIsOutput;
+static char gaRefusedInclude[CD_NAME_SIZE];
+
+// What one read from the current file gave.
+enum ECdREAD : UI8 {
+    CD_READ_LINE,
+    CD_READ_END,   // the end of the main file
+    CD_READ_FAULT, // the current file could not be read
+};
 
 // Keeps at most CD_NAME_MAXLEN characters of the name.
 static void SetName(char *pDest, const char *pName)
@@ -66,14 +83,33 @@ static void TrimLineEnd(char *pText)
     }
 }
 
-UI16 ReadSourceLine(FILE *pStream, char *pBuf, int nSize, bool *pfEof, bool fTrim)
+UI16 ReadSourceLine(FILE *pStream, char *pBuf, int nSize, bool *pfEof, bool fTrim, int *pnNulAt)
 {
-    *pfEof = true;
-    if (fgets(pBuf, nSize, pStream) == nullptr) {
-        pBuf[0] = '\0';
+    // Read byte by byte: a line end is found the same way as by fgets, and
+    // a NUL byte is seen instead of cutting the line where it stands.
+    int nLen = 0;
+    *pnNulAt = -1;
+    while (nLen < nSize - 1) {
+        int c = getc_unlocked(pStream);
+        if (c == EOF) {
+            break;
+        }
+        if (c == '\0') {
+            if (*pnNulAt < 0) {
+                *pnNulAt = nLen;
+            }
+            c = ' ';
+        }
+        pBuf[nLen++] = (char)c;
+        if (c == '\n') {
+            break;
+        }
+    }
+    pBuf[nLen] = '\0';
+    *pfEof = nLen == 0;
+    if (*pfEof) {
         return 0;
     }
-    *pfEof = false;
     if (fTrim) {
         TrimLineEnd(pBuf);
     }
@@ -81,9 +117,9 @@ UI16 ReadSourceLine(FILE *pStream, char *pBuf, int nSize, bool *pfEof, bool fTri
 }
 
 // Reads from the current file and counts what was read.
-static UI16 ReadCountedLine(bool *pfEof)
+static UI16 ReadCountedLine(bool *pfEof, int *pnNulAt)
 {
-    UI16 nLen = ReadSourceLine(gpSrcFile, gpLineBuf, CD_LINE_READ_SIZE, pfEof, true);
+    UI16 nLen = ReadSourceLine(gpSrcFile, gpLineBuf, CD_LINE_READ_SIZE, pfEof, true, pnNulAt);
     if (!*pfEof) {
         gnLineNumber++;
         gnTotalLines++;
@@ -96,10 +132,9 @@ char *MakeOutputFileName(const char *pPath, const char *pText)
     const char *pBase = "";
     size_t nBaseLen = 0;
     if (pPath) {
-        pBase = strrchr(pPath, '/');
-        pBase = pBase ? pBase + 1 : pPath;
-        const char *pDot = strrchr(pBase, '.');
-        nBaseLen = pDot ? (size_t)(pDot - pBase) : strlen(pBase);
+        SPathParts sParts = SplitPath(pPath);
+        pBase = sParts.mpBase;
+        nBaseLen = sParts.mnBaseLen;
     }
     size_t nSize = nBaseLen + strlen(pText) + 1;
     char *pName = (char *)ZugPubMalloc((UI32)nSize);
@@ -110,19 +145,9 @@ char *MakeOutputFileName(const char *pPath, const char *pText)
     return pName;
 }
 
-static bool IsRegularFile(const char *pName)
+void DeleteOutputFile(const char *pName, const SFileId &sCreated)
 {
-    struct stat sInfo;
-    return stat(pName, &sInfo) == 0 && S_ISREG(sInfo.st_mode);
-}
-
-// Removes the file; a folder or anything else that is no plain file stays.
-void DeleteOutputFile(const char *pName)
-{
-    struct stat sInfo;
-    if (lstat(pName, &sInfo) == 0 && S_ISREG(sInfo.st_mode)) {
-        unlink(pName);
-    }
+    RemoveFileThisRunCreated(pName, sCreated);
 }
 
 // True when the output name designates the open source file itself.
@@ -149,6 +174,12 @@ static bool PushIncludeFile(const char *pName)
     struct stat sInfo;
     if (fstat(fileno(pFile), &sInfo) != 0 || !S_ISREG(sInfo.st_mode)) {
         fclose(pFile);
+        return false;
+    }
+    if (SameFile(FileIdOfDescriptor(fileno(pFile)), gsOutputBefore)) {
+        fclose(pFile);
+        gfIncludeIsOutput = true;
+        SetName(gaRefusedInclude, pName);
         return false;
     }
     gnIncludeDepth++;
@@ -207,7 +238,7 @@ UI16 PreprocessLine(char *pLine, const char **ppText, bool fVerbose, UI16 *pnRes
         *pnResult = SUCCESS;
         return 0;
     }
-    if (nResult == PPR_INCLUDE_FILE_MISSING) {
+    if (nResult == PPR_INCLUDE_FILE_MISSING && !gfIncludeIsOutput) {
         printf("[ERROR] Missing Include File\n%s", pLine);
         return 0;
     }
@@ -289,44 +320,161 @@ static void ReportFailure(const char *pLine, UI16 nColumn, UI16 nResult)
     ReportCompileError(pLine, nColumn, nResult, gaErrorName);
 }
 
+// Reads the next line; at the end of an include file reading goes on in
+// the file that included it.
+static ECdREAD ReadNextLine(UI16 *pnLen, int *pnNulAt)
+{
+    bool fEof = false;
+    *pnLen = ReadCountedLine(&fEof, pnNulAt);
+    while (fEof) {
+        // A failing read also returns nothing: that is no end of the file.
+        if (ferror(gpSrcFile)) {
+            return CD_READ_FAULT;
+        }
+        if (!PopIncludeFile()) {
+            return CD_READ_END;
+        }
+        *pnLen = ReadCountedLine(&fEof, pnNulAt);
+    }
+    return CD_READ_LINE;
+}
+
 // Reads, preprocesses and compiles every line; the first failure ends it.
 static UI16 CompileLines(STokCONTEXT *psContext, bool fVerbose, UI16 *pnLastCode)
 {
-    bool fEof = false;
-    UI16 nLen = ReadCountedLine(&fEof);
+    UI16 nLen = 0;
+    int nNulAt = -1;
+    ECdREAD eRead;
     *pnLastCode = SUCCESS;
-    while (!fEof) {
-        if (nLen > 0) {
-            const char *pText = nullptr;
-            UI16 nPprCode = SUCCESS;
-            UI16 nTextLen = PreprocessLine(gpLineBuf, &pText, fVerbose, &nPprCode);
-            *pnLastCode = nPprCode;
-            if (RESULT_IS_FAIL(nPprCode)) {
-                // No token position is known for a preprocessor failure:
-                // the caret stands under the start of the line.
-                ReportFailure(gpLineBuf, 0, nPprCode);
+    while ((eRead = ReadNextLine(&nLen, &nNulAt)) == CD_READ_LINE) {
+        if (nNulAt >= 0) {
+            printf("[ERROR] The line holds a NUL byte\n");
+            ReportFailure(gpLineBuf, (UI16)nNulAt, TOK_UNKNOWN_SYMBOL);
+            return CD_RESULT_LINE_FAILED;
+        }
+        if (nLen == 0) {
+            continue;
+        }
+        const char *pText = nullptr;
+        UI16 nPprCode = SUCCESS;
+        UI16 nTextLen = PreprocessLine(gpLineBuf, &pText, fVerbose, &nPprCode);
+        *pnLastCode = nPprCode;
+        if (gfIncludeIsOutput) {
+            printf("[ERROR] Include file <%s> is the output file; nothing written\n\n", gaRefusedInclude);
+            return CD_RESULT_OPEN_FAILED;
+        }
+        if (RESULT_IS_FAIL(nPprCode)) {
+            // No token position is known for a preprocessor failure:
+            // the caret stands under the start of the line.
+            ReportFailure(gpLineBuf, 0, nPprCode);
+            return CD_RESULT_LINE_FAILED;
+        }
+        if (nTextLen > 0) {
+            SRbfRINGBUF sLine;
+            RbfPubInitFromBuf(&sLine, pText, nTextLen);
+            UI16 nCode = TokPubCompileLine(psContext, &sLine);
+            *pnLastCode = nCode;
+            if (RESULT_IS_FAIL(nCode)) {
+                ReportFailure(pText, GetErrorColumn(psContext), nCode);
                 return CD_RESULT_LINE_FAILED;
             }
-            if (nTextLen > 0) {
-                SRbfRINGBUF sLine;
-                RbfPubInitFromBuf(&sLine, pText, nTextLen);
-                UI16 nCode = TokPubCompileLine(psContext, &sLine);
-                *pnLastCode = nCode;
-                if (RESULT_IS_FAIL(nCode)) {
-                    ReportFailure(pText, GetErrorColumn(psContext), nCode);
-                    return CD_RESULT_LINE_FAILED;
-                }
-                if (fVerbose) {
-                    printf("%s\n", pText);
-                }
+            if (fVerbose) {
+                printf("%s\n", pText);
             }
         }
-        nLen = ReadCountedLine(&fEof);
-        while (fEof && PopIncludeFile()) {
-            nLen = ReadCountedLine(&fEof);
-        }
+    }
+    if (eRead == CD_READ_FAULT) {
+        printf("[ERROR] Input file <%s> could not be read\n", gaCurFileName);
+        gnLineNumber++;
+        ReportFailure("", 0, TKS_FILE_READ_ERROR);
+        return CD_RESULT_LINE_FAILED;
     }
     return CD_RESULT_OK;
+}
+
+// Where the output lands (a link is followed, so that the file it names is
+// replaced and the link stays) and a new file beside it to write into; the
+// output itself is not touched before the compile has succeeded.
+static bool PrepareOutput(const char *pOutName, char *pTarget, char *pTemp, SFileId *psTemp)
+{
+    gsOutputBefore = SFileId{false, 0, 0};
+    snprintf(pTarget, CD_HOST_NAME_SIZE, "%s", pOutName);
+    struct stat sInfo;
+    if (lstat(pOutName, &sInfo) == 0) {
+        bool fResolved = true;
+        if (S_ISLNK(sInfo.st_mode)) {
+            char *pReal = realpath(pOutName, nullptr);
+            fResolved = pReal != nullptr && strlen(pReal) < CD_HOST_NAME_SIZE;
+            if (fResolved) {
+                snprintf(pTarget, CD_HOST_NAME_SIZE, "%s", pReal);
+            }
+            free(pReal);
+        }
+        if (!fResolved || stat(pTarget, &sInfo) != 0 || !S_ISREG(sInfo.st_mode)) {
+            printf("[ERROR] Output file <%s> is not a regular file; nothing written\n\n", pOutName);
+            return false;
+        }
+        gsOutputBefore = FileIdOfName(pTarget);
+    }
+    if (!CreateTempFileBeside(pTarget, pTemp, CD_HOST_NAME_SIZE, psTemp)) {
+        printf("[ERROR] Output file <%s> could not be created\n\n", pOutName);
+        return false;
+    }
+    return true;
+}
+
+// A statement that failed half-way may have written bytes past the file's
+// counted end: a kept file is cut to the length its header gives, so that
+// it holds whole words only.
+static void CutToHeaderLength(const char *pName)
+{
+    int fd = open(pName, O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    UI8 ab[CD_HEADER_BYTES];
+    struct stat sInfo;
+    if (pread(fd, ab, sizeof(ab), 0) == (ssize_t)sizeof(ab) && fstat(fd, &sInfo) == 0) {
+        off_t nCounted = 2 * (off_t)(ab[4] | (ab[5] << 8));
+        if (nCounted >= (off_t)sizeof(ab) && sInfo.st_size > nCounted && ftruncate(fd, nCounted) != 0) {
+            // The file then stays as written.
+        }
+    }
+    close(fd);
+}
+
+// The file's bytes reach the disk before its name replaces the old output,
+// so that a crash leaves the old file or the new one, never an empty one.
+static bool SyncFile(const char *pName)
+{
+    int fd = open(pName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool fOk = fsync(fd) == 0;
+    close(fd);
+    return fOk;
+}
+
+// Puts a finished output in place, or, after a failure, keeps it under
+// /N or removes it. A file that was read as an include is never replaced.
+static UI16 FinishOutput(UI16 nResult, const char *pOutName, const char *pTarget, const char *pTemp,
+                         const SFileId &sTemp, bool fWritten)
+{
+    if (nResult == CD_RESULT_OK) {
+        if (SyncFile(pTemp) && rename(pTemp, pTarget) == 0) {
+            return nResult;
+        }
+        printf("[ERROR] Compiled file <%s> could not be put in place\n\n", pOutName);
+        nResult = CD_RESULT_OPEN_FAILED;
+    } else if (!gfDeleteOutputOnError && fWritten && !gfIncludeIsOutput) {
+        CutToHeaderLength(pTemp);
+        if (rename(pTemp, pTarget) == 0) {
+            return nResult;
+        }
+    }
+    DeleteOutputFile(pTemp, sTemp);
+    return nResult;
 }
 
 UI16 CompileScriptFile(const char *pSourceName, const char *pFactoryDefault, const char *pOutputName,
@@ -375,26 +523,34 @@ UI16 CompileScriptFile(const char *pSourceName, const char *pFactoryDefault, con
         printf("**********************************\n\n");
     }
 
-    // Opening the output empties it: never let that be the source.
-    bool fCreatedOutput = false;
+    // Replacing the output must never destroy the source.
+    char *pTarget = (char *)ZugPubMalloc(CD_HOST_NAME_SIZE);
+    char *pTemp = (char *)ZugPubMalloc(CD_HOST_NAME_SIZE);
+    SFileId sTemp{false, 0, 0};
+    bool fTempMade = false;
+    gfIncludeIsOutput = false;
     STokCONTEXT *psContext = nullptr;
-    if (IsSameFileAsSource(gpSrcFile, pOutName)) {
+    if (pTarget == nullptr || pTemp == nullptr) {
+        nResult = CD_RESULT_NO_OUTPUT_NAME;
+    } else if (IsSameFileAsSource(gpSrcFile, pOutName)) {
         printf("[ERROR] Output file <%s> is the source file itself; nothing written\n\n", pOutName);
         nResult = CD_RESULT_OPEN_FAILED;
+    } else if (!PrepareOutput(pOutName, pTarget, pTemp, &sTemp)) {
+        nResult = CD_RESULT_OPEN_FAILED;
     } else {
-        bool fExisted = access(pOutName, F_OK) == 0;
+        fTempMade = true;
+        SRbfRINGBUF sHostName;
+        RbfPubInitFromCStr(&sHostName, pTemp);
         SRbfRINGBUF sOutName;
         RbfPubInitFromCStr(&sOutName, pOutName);
-        UI16 nOpen = TokPubOpen(CD_MEDIA_TYPE, &sOutName, pFactoryDefault, TOK_PCODE_OPEN_WORDS, gaTokAtCmdWords,
-                                &psContext);
+        UI16 nOpen = TokPubOpenAs(CD_MEDIA_TYPE, &sHostName, &sOutName, pFactoryDefault, TOK_PCODE_OPEN_WORDS,
+                                  gaTokAtCmdWords, &psContext);
         if (nOpen != SUCCESS) {
             printf("[ERROR] TokPubOpen() Failed with %s\n\n", ZugPubResultCodeText(nOpen));
             nResult = CD_RESULT_OPEN_FAILED;
-            fCreatedOutput = !fExisted && IsRegularFile(pOutName);
-        } else {
-            fCreatedOutput = true;
         }
     }
+    bool fWritten = psContext != nullptr;
 
     if (psContext) {
         UI16 nLastCode = SUCCESS;
@@ -423,15 +579,16 @@ UI16 CompileScriptFile(const char *pSourceName, const char *pFactoryDefault, con
         gpSrcFile = nullptr;
     }
 
-    if (nResult != CD_RESULT_OK) {
-        if (gfDeleteOutputOnError && fCreatedOutput) {
-            DeleteOutputFile(pOutName);
-        }
-    } else if (fVerbose) {
+    if (fTempMade) {
+        nResult = FinishOutput(nResult, pOutName, pTarget, pTemp, sTemp, fWritten);
+    }
+    if (nResult == CD_RESULT_OK && fVerbose) {
         printf("\n**********************************\n");
         printf("Compile OK: %d lines\n", (int)gnTotalLines);
         printf("**********************************\n");
     }
+    ZugPubFree(&pTarget);
+    ZugPubFree(&pTemp);
     ZugPubFree(&gpLineBuf);
     ZugPubFree(&pOutName);
     return nResult;

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
+#include "atcmdwords.h"
 #include "coretypes.h"
 #include "rbfpublic.h"
+#include "scrivelfiles.h"
 
 // Compiles one Quorrel source file into a compiled file. pOutputName may be
 // empty: the output is then the source's base name with ".zuc" in the
@@ -22,11 +24,13 @@ UI16 IncludeFileHook(const SRbfRINGBUF *pFileName);
 // A new string: the base name of pPath (no folder, no extension) followed by
 // pText, or a copy of pText without a path; NULL when out of memory.
 char *MakeOutputFileName(const char *pPath, const char *pText);
-// At most nSize - 1 characters up to a line end; 0 and *pfEof at the end.
-UI16 ReadSourceLine(FILE *pStream, char *pBuf, int nSize, bool *pfEof, bool fTrim);
+// At most nSize - 1 characters up to a line end; 0 and *pfEof at the end
+// (or when the read failed: ferror tells). A NUL byte is kept as a blank
+// and the offset of the first goes to *pnNulAt (-1 when there is none).
+UI16 ReadSourceLine(FILE *pStream, char *pBuf, int nSize, bool *pfEof, bool fTrim, int *pnNulAt);
 UI16 PreprocessLine(char *pLine, const char **ppText, bool fVerbose, UI16 *pnResult);
 void ReportCompileError(const char *pLine, UI16 nColumn, UI16 nResult, const char *pName);
-// Removes a plain file; anything else is left alone.
-void DeleteOutputFile(const char *pName);
+// Removes the output file this run created; anything else is left alone.
+void DeleteOutputFile(const char *pName, const SFileId &sCreated);
 
 #endif

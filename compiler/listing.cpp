@@ -208,7 +208,7 @@ UI16 ListCompiledFile(const char *pFileName)
     printf("File size <%lu> bytes\n", 2UL * (unsigned long)nAddress);
     printf("%s\n\n", LIST_STARS);
     if (fReadFault && nResult == SUCCESS) {
-        nResult = ReportCompiledFileReadFault(pFileName);
+        nResult = ReportCompiledFileReadFault(pFileName, "\n");
     }
     return nResult;
 }

@@ -34,8 +34,9 @@ const char *VarTypeName(UI16 nType);
 // TOK_INVALID_FILENAME or TOK_FILE_OPEN_ERROR in *pnResult.
 FILE *OpenCompiledFile(const char *pFileName, UI16 *pnResult);
 
-// Prints that a compiled file could not be read whole; TKS_FILE_READ_ERROR.
-UI16 ReportCompiledFileReadFault(const char *pFileName);
+// Prints that a compiled file could not be read whole, with pLineEnd ("\n"
+// for the listing, "\r\n" for the load list); TKS_FILE_READ_ERROR.
+UI16 ReportCompiledFileReadFault(const char *pFileName, const char *pLineEnd);
 
 // Keyword of a built-in routine for a BUILTSUB0/1 or BUILTFNC0/1 opcode and
 // its routine number in that bank; "UNKNOWN" when there is none.

@@ -22,8 +22,8 @@ FILE *OpenCompiledFile(const char *pFileName, UI16 *pnResult)
     return pFile;
 }
 
-UI16 ReportCompiledFileReadFault(const char *pFileName)
+UI16 ReportCompiledFileReadFault(const char *pFileName, const char *pLineEnd)
 {
-    printf("\n[ERROR] Compiled Script file <%s> could not be read whole\n\n", pFileName);
+    printf("%s[ERROR] Compiled Script file <%s> could not be read whole%s%s", pLineEnd, pFileName, pLineEnd, pLineEnd);
     return TKS_FILE_READ_ERROR;
 }

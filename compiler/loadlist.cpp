@@ -78,7 +78,7 @@ UI16 WriteLoadList(const char *pFileName, I32 nBytesPerLine, const char *pLoadNa
         ZugPubFree(&pData);
         ZugPubFree(&pText);
         fclose(pFile);
-        printf("\n[ERROR] No memory for the load list of <%s>\n\n", pFileName);
+        printf("\r\n[ERROR] No memory for the load list of <%s>\r\n\r\n", pFileName);
         return MALLOC_FAIL;
     }
 
@@ -103,7 +103,7 @@ UI16 WriteLoadList(const char *pFileName, I32 nBytesPerLine, const char *pLoadNa
     // A script cut short must not read as a complete one: no AT+FCL and
     // no footer, and a failure code.
     if (fReadFault) {
-        return ReportCompiledFileReadFault(pFileName);
+        return ReportCompiledFileReadFault(pFileName, "\r\n");
     }
     if (fNamed) {
         printf("AT+FCL\r\n");

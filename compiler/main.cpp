@@ -4,7 +4,6 @@
 
 int main(int argc, char **argv)
 {
-    int nStatus = ScrivelExitStatus(ScrivelMain(argc, argv));
-    fflush(stdout);
-    return nStatus;
+    // ScrivelMain has flushed and checked standard output itself.
+    return ScrivelExitStatus(ScrivelMain(argc, argv));
 }

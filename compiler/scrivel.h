@@ -15,6 +15,10 @@ UI16 ScrivelMain(int argc, char **argv);
 // whose low 8 bits are 0 exits with 255 so that it never reads as success.
 int ScrivelExitStatus(UI16 nResult);
 
+// Flushes standard output; a result of 0 becomes SCRIVEL_RESULT_STDOUT_FAIL
+// when anything printed could not be written.
+UI16 CheckStandardOutput(UI16 nResult);
+
 // Start-up passes of every module, in their fixed order.
 void InitAllModules();
 
@@ -25,8 +29,12 @@ UI16 ParseOptions(int argc, char **argv, int nFirst);
 void PrintUsage();
 void PrintBanner();
 void PrintAtI13Hash();
-void PrintHashFormatted(const char *pFormat);
-bool HashFormatIsSafe(const char *pFormat);
+// 0, or SCRIVEL_RESULT_BAD_FORMAT when the format asks for a field wider
+// than SCRIVEL_HASH_FIELD_MAX or printing it fails.
+UI16 PrintHashFormatted(const char *pFormat);
+// True when the format holds only "%%" and at most two plain integer
+// conversions; *pfTooWide tells one whose width or precision is too large.
+bool HashFormatIsSafe(const char *pFormat, bool *pfTooWide);
 
 // Names.
 bool AppendNameSuffix(char *pName, size_t nSize);

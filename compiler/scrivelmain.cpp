@@ -8,6 +8,7 @@
 #include "listing.h"
 #include "loadlist.h"
 #include "scrivel.h"
+#include "scrivelfiles.h"
 #include "scrivelsettings.h"
 
 namespace {
@@ -41,6 +42,7 @@ UI16 RunModeCompile(bool fExists)
     }
     if (!BuildOutputFileName()) {
         printf("\nScrivel: Output file name is longer than %u characters\n", SCRIVEL_NAME_SIZE - 1);
+        PrintUsage();
         return SCRIVEL_RESULT_BAD_OPTION;
     }
     UI16 nResult = CompileScript(gaSourceName, gaOutputName, gfListWhileCompiling != 0);
@@ -100,9 +102,13 @@ UI16 RunMode(bool fExists)
     case SCRIVEL_MODE_ATI13:
         PrintAtI13Hash();
         return 0;
-    case SCRIVEL_MODE_HASHFORMAT:
-        PrintHashFormatted(gaHashFormat);
-        return 0;
+    case SCRIVEL_MODE_HASHFORMAT: {
+        UI16 nResult = PrintHashFormatted(gaHashFormat);
+        if (nResult != 0) {
+            PrintUsage();
+        }
+        return nResult;
+    }
     case SCRIVEL_MODE_LOADLIST:
         return RunModeLoadList(fExists);
     default:
@@ -121,6 +127,19 @@ int ScrivelExitStatus(UI16 nResult)
     return nStatus;
 }
 
+UI16 CheckStandardOutput(UI16 nResult)
+{
+    // A full disk, a closed pipe or a file-size limit shows only here; a
+    // cut listing or load list must not pass for a whole one.
+    if (fflush(stdout) != 0 || ferror(stdout) != 0) {
+        fprintf(stderr, "Scrivel: Standard output could not be written whole\n");
+        if (nResult == 0) {
+            nResult = SCRIVEL_RESULT_STDOUT_FAIL;
+        }
+    }
+    return nResult;
+}
+
 bool SourceFileExists(const char *pName)
 {
     struct stat sInfo;
@@ -137,31 +156,30 @@ bool SourceFileExists(const char *pName)
 
 void EnterSourceFolder()
 {
-    char *pSlash = strrchr(gaSourceName, '/');
-    if (pSlash == nullptr) {
+    SPathParts sParts = SplitPath(gaSourceName);
+    if (sParts.mnFolderLen == 0) {
         return;
     }
     char aFolder[SCRIVEL_NAME_SIZE];
-    size_t nFolderLen = (size_t)(pSlash - gaSourceName) + 1;
-    memcpy(aFolder, gaSourceName, nFolderLen);
-    aFolder[nFolderLen] = '\0';
+    memcpy(aFolder, sParts.mpFolder, sParts.mnFolderLen);
+    aFolder[sParts.mnFolderLen] = '\0';
     // A folder that cannot be entered leaves the current one; opening the
     // base name then fails and says so.
     if (chdir(aFolder) != 0) {
         // ignored
     }
-    memmove(gaSourceName, pSlash + 1, strlen(pSlash + 1) + 1);
+    memmove(gaSourceName, sParts.mpBase, strlen(sParts.mpBase) + 1);
 }
 
 UI16 ScrivelMain(int argc, char **argv)
 {
-    snprintf(gaCopyFolder, sizeof(gaCopyFolder), "%s", "./");
+    ScrivelResetSettings();
     UI16 nResult = SCRIVEL_RESULT_NO_ARGUMENT;
     MainStartHook();
 
     if (argc < 2) {
         PrintUsage();
-        return nResult;
+        return CheckStandardOutput(nResult);
     }
     InitAllModules();
 
@@ -172,8 +190,6 @@ UI16 ScrivelMain(int argc, char **argv)
         nResult = SCRIVEL_RESULT_BAD_OPTION;
     } else {
         snprintf(gaSourceName, sizeof(gaSourceName), "%s", argv[1]);
-        gaOutputName[0] = '\0';
-        gaLoadListName[0] = '\0';
 
         bool fExists = SourceFileExists(gaSourceName);
         if (fExists) {
@@ -187,6 +203,7 @@ UI16 ScrivelMain(int argc, char **argv)
         }
     }
 
+    nResult = CheckStandardOutput(nResult);
     if (gfWaitOnFailure && nResult != 0) {
         printf("\nHit any key to exit\n");
         fflush(stdout);

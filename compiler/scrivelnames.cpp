@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -5,6 +7,7 @@
 #include <unistd.h>
 
 #include "scrivel.h"
+#include "scrivelfiles.h"
 #include "scrivelsettings.h"
 #include "zulpublic.h"
 
@@ -30,27 +33,6 @@ void SanitizeName(char *pName, size_t nLimit)
     }
 }
 
-// Splits a path into folder (with its final "/"), base name and extension
-// (from the last "." of the last component, dot included).
-struct SPathParts {
-    char maFolder[SCRIVEL_NAME_SIZE];
-    char maBase[SCRIVEL_NAME_SIZE];
-    char maExt[SCRIVEL_NAME_SIZE];
-};
-
-void SplitPath(const char *pPath, SPathParts &parts)
-{
-    const char *pSlash = strrchr(pPath, '/');
-    const char *pFile = pSlash != nullptr ? pSlash + 1 : pPath;
-    snprintf(parts.maFolder, sizeof(parts.maFolder), "%.*s", (int)(pFile - pPath), pPath);
-    const char *pDot = strrchr(pFile, '.');
-    if (pDot == nullptr) {
-        pDot = pFile + strlen(pFile);
-    }
-    snprintf(parts.maBase, sizeof(parts.maBase), "%.*s", (int)(pDot - pFile), pFile);
-    snprintf(parts.maExt, sizeof(parts.maExt), "%s", pDot);
-}
-
 bool BuildCopyFileName(char *pName, size_t nSize)
 {
     size_t nFolderLen = strlen(gaCopyFolder);
@@ -64,10 +46,28 @@ bool BuildCopyFileName(char *pName, size_t nSize)
     return AppendNameSuffix(pName, nSize);
 }
 
-void RemoveBrokenCopy(FILE *pCopy, const char *pCopyName)
+// Opens the copy for writing. A name that is free is created anew and its
+// identity kept, so that only that file is ever removed again; whatever
+// stood at the name before is written through and never removed.
+FILE *OpenCopyFile(const char *pCopyName, SFileId *psCreated)
 {
-    fclose(pCopy);
-    remove(pCopyName);
+    *psCreated = SFileId{false, 0, 0};
+    struct stat sInfo;
+    bool fFree = lstat(pCopyName, &sInfo) != 0 && errno == ENOENT;
+    int fd = fFree ? open(pCopyName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)
+                   : open(pCopyName, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (fFree) {
+        *psCreated = FileIdOfDescriptor(fd);
+    }
+    FILE *pCopy = fdopen(fd, "wb");
+    if (pCopy == nullptr) {
+        close(fd);
+        RemoveFileThisRunCreated(pCopyName, *psCreated);
+    }
+    return pCopy;
 }
 
 } // namespace
@@ -96,12 +96,14 @@ bool BuildOutputFileName()
     } else if (gaSourceName[0] != '\0') {
         pFrom = gaSourceName;
     }
-    SPathParts parts;
-    SplitPath(pFrom, parts);
-    const char *pExt = gfOutputNameGiven ? parts.maExt : ".zuc";
+    // The parts point into gaOutputName itself, which is written below.
+    SPathParts sParts = SplitPath(pFrom);
+    char aExt[SCRIVEL_NAME_SIZE];
+    snprintf(aExt, sizeof(aExt), "%s", gfOutputNameGiven ? sParts.mpExt : ".zuc");
+    const char *pExt = aExt;
 
     char aName[2 * SCRIVEL_NAME_SIZE];
-    snprintf(aName, sizeof(aName), "%s", parts.maBase);
+    snprintf(aName, sizeof(aName), "%.*s", (int)sParts.mnBaseLen, sParts.mpBase);
     if (gfAddNameSuffix && !AppendNameSuffix(aName, sizeof(aName))) {
         return false;
     }
@@ -138,7 +140,8 @@ UI16 CopyExeToSuffixedName()
         printf("\nExe file <%s> could not be opened\n", aExeName);
         return SCRIVEL_RESULT_COPY_FAIL;
     }
-    FILE *pCopy = fopen(aCopyName, "wb");
+    SFileId sCreated;
+    FILE *pCopy = OpenCopyFile(aCopyName, &sCreated);
     if (pCopy == nullptr) {
         printf("\nCopy file <%s> could not be created\n", aCopyName);
         fclose(pExe);
@@ -159,17 +162,15 @@ UI16 CopyExeToSuffixedName()
         }
     }
     fclose(pExe);
-    if (fflush(pCopy) != 0) {
+    if (fOk && (fflush(pCopy) != 0 || fchmod(fileno(pCopy), 0755) != 0)) {
+        fOk = false;
+    }
+    if (fclose(pCopy) != 0) {
         fOk = false;
     }
     if (!fOk) {
         printf("\nCopy file <%s> could not be written\n", aCopyName);
-        RemoveBrokenCopy(pCopy, aCopyName);
-        return SCRIVEL_RESULT_COPY_FAIL;
-    }
-    if (fclose(pCopy) != 0 || chmod(aCopyName, 0755) != 0) {
-        printf("\nCopy file <%s> could not be written\n", aCopyName);
-        remove(aCopyName);
+        RemoveFileThisRunCreated(aCopyName, sCreated);
         return SCRIVEL_RESULT_COPY_FAIL;
     }
 

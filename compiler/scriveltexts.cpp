@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "scrivel.h"
+#include "scrivelsettings.h"
 #include "zulpublic.h"
 
 namespace {
@@ -45,6 +46,21 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Skips a decimal field; *pfTooWide is set when its value is above the limit.
+const char *SkipField(const char *p, bool *pfTooWide)
+{
+    unsigned nValue = 0;
+    for (; IsDigit(*p); ++p) {
+        if (nValue <= SCRIVEL_HASH_FIELD_MAX) {
+            nValue = nValue * 10 + (unsigned)(*p - '0');
+        }
+    }
+    if (nValue > SCRIVEL_HASH_FIELD_MAX) {
+        *pfTooWide = true;
+    }
+    return p;
+}
+
 } // namespace
 
 void PrintUsage()
@@ -79,8 +95,9 @@ void PrintAtI13Hash()
 // Only "%%" and plain integer conversions may reach printf, and no more
 // than the two values there are: anything else would read arguments that
 // do not exist.
-bool HashFormatIsSafe(const char *pFormat)
+bool HashFormatIsSafe(const char *pFormat, bool *pfTooWide)
 {
+    *pfTooWide = false;
     int nConversions = 0;
     for (const char *p = pFormat; *p != '\0'; ++p) {
         if (*p != '%') {
@@ -93,14 +110,9 @@ bool HashFormatIsSafe(const char *pFormat)
         while (IsFlag(*p)) {
             ++p;
         }
-        while (IsDigit(*p)) {
-            ++p;
-        }
+        p = SkipField(p, pfTooWide);
         if (*p == '.') {
-            ++p;
-            while (IsDigit(*p)) {
-                ++p;
-            }
+            p = SkipField(p + 1, pfTooWide);
         }
         if (!IsIntegerConversion(*p)) {
             return false;
@@ -112,12 +124,21 @@ bool HashFormatIsSafe(const char *pFormat)
     return true;
 }
 
-void PrintHashFormatted(const char *pFormat)
+UI16 PrintHashFormatted(const char *pFormat)
 {
-    if (HashFormatIsSafe(pFormat)) {
-        printf(pFormat, (unsigned)gaLangHashWords[0], (unsigned)gaLangHashWords[1]);
-        printf("\n");
-    } else {
+    bool fTooWide = false;
+    if (!HashFormatIsSafe(pFormat, &fTooWide)) {
         printf("%s\n", pFormat);
+        return 0;
     }
+    if (fTooWide) {
+        printf("\nScrivel: A /h field may be at most %u characters wide\n", SCRIVEL_HASH_FIELD_MAX);
+        return SCRIVEL_RESULT_BAD_FORMAT;
+    }
+    if (printf(pFormat, (unsigned)gaLangHashWords[0], (unsigned)gaLangHashWords[1]) < 0) {
+        printf("\nScrivel: The /h format could not be printed\n");
+        return SCRIVEL_RESULT_BAD_FORMAT;
+    }
+    printf("\n");
+    return 0;
 }

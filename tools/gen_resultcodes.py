@@ -96,6 +96,11 @@ def main():
     for c in own:
         ident = IDENT_RENAME.get(names[c], names[c])
         hdr.append("constexpr UI16 %s = 0x%04X;" % (ident, c))
+    # The command-level names repeat generic ones: their constants carry CMD_.
+    hdr += ["", "// Command-level codes."]
+    for c in codes:
+        if (c >> 8) == 0xE0:
+            hdr.append("constexpr UI16 CMD_%s = 0x%04X;" % (names[c], c))
     hdr += ["", "// Codes that have no name of their own.",
             "constexpr UI16 SYS_NO_SHUTDOWN_LIST = 0x3C00;", "", "#endif", ""]
     open(outdir + "/resultcodes.h", "w").write("\n".join(hdr))

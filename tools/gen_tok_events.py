@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generate the event tables of the compiler from the reference text.
 
-Usage: gen_tok_events.py <reference.md> [out.cpp]
+Usage: gen_tok_events.py <reference.md> [out.cpp | out-dir]
 
 Reads the two-column table of plain events (left column top to bottom, then
 the right column) and the table of message events with their handler
@@ -9,6 +9,7 @@ argument letters, each found by its caption. Writes the C++ source of
 gaTokEvents, gaTokMsgEvents and gppTokMsgEventArgLists, and checks the counts
 and the sort order (by key, then by name) that the symbol lookup relies on.
 """
+import os
 import re
 import sys
 
@@ -94,7 +95,10 @@ def main():
     out.append("};")
     text = "\n".join(out) + "\n"
     if len(sys.argv) > 2:
-        with open(sys.argv[2], "w", encoding="utf-8") as f:
+        out = sys.argv[2]
+        if os.path.isdir(out):
+            out = os.path.join(out, "tokevents_table.cpp")
+        with open(out, "w", encoding="utf-8") as f:
             f.write(text)
     else:
         sys.stdout.write(text)

@@ -13,17 +13,7 @@
 AtConfig gAtConfig;
 AtConfigTarget gAtConfigTarget;
 
-namespace {
-
-struct SModelRow
-{
-    const char *mpName;         // as typed after TGT= (case ignored)
-    const char *mpProgramName;  // program file name that selects the model
-    TTargetPlatform mnPlatform;
-};
-
-// In the order in which names are compared.
-const SModelRow gaModelRows[] = {
+const SModelRow gaModelRows[PLATFORM_NUMOF] = {
     {"QA100", "QA100UartFwUpgrade", PLATFORM_QA100},
     {"QA120", "QA120UartFwUpgrade", PLATFORM_QA120},
     {"QA1XX", "QA1xxUartFwUpgrade", PLATFORM_QA1XX},
@@ -32,6 +22,8 @@ const SModelRow gaModelRows[] = {
     {"VN7XX", "VN7xxUartFwUpgrade", PLATFORM_VN7XX},
     {"VN7XX_PE", "VN7xxPeUartFwUpgrade", PLATFORM_VN7XX_PE},
 };
+
+namespace {
 
 constexpr size_t TESTDATA_MAX = 127;
 

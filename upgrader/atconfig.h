@@ -21,8 +21,19 @@ constexpr TTargetPlatform PLATFORM_VN7XX_PE = 6;
 constexpr TTargetPlatform PLATFORM_NUMOF = 7;
 constexpr TTargetPlatform PLATFORM_DRYRUN_FLAG = 0x8000;
 
-// Model name as typed after TGT= and shown in the settings dialog
-// ("QA100" ...), or null for a number that names no model.
+// One row of each model: its name as typed after TGT= and shown in the
+// settings dialog, and the program file name that selects it.
+struct SModelRow
+{
+    const char *mpName;
+    const char *mpProgramName;
+    TTargetPlatform mnPlatform;
+};
+
+// Every model, in the order in which names are compared.
+extern const SModelRow gaModelRows[PLATFORM_NUMOF];
+
+// Model name ("QA100" ...), or null for a number that names no model.
 const char *PlatformModelName(TTargetPlatform nPlatform);
 
 struct TCommSettings

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "atconfig.h"
@@ -140,7 +141,8 @@ bool TBootLdrAtmel91::OpenPortRetry(const char *pCom, int nBaud, int nParity, in
     for (UI32 nElapsed = ElapsedMs(nStart); nElapsed < nTimeoutMs && !IsPortOpen(); nElapsed = ElapsedMs(nStart))
     {
         ui.Progress1Set((int)nElapsed);
-        BootLdrPumpMessages(0);
+        if (BootLdrPumpMessages(0))
+            break;   // the window is closing: no more tries
         if (!Port)
             Port = NewSerialPortTarget(RxHandler);
         if (!Port || !Port->Open(pCom, nBaud, nParity, nStopBits, nDataBits))
@@ -198,12 +200,14 @@ UI32 TBootLdrAtmel91::ElapsedMs(UI32 nStartTick)
     return (0xFFFFFFFFu - nStartTick) + nNow;
 }
 
-void TBootLdrAtmel91::WaitMs(UI32 nMs)
+void TBootLdrAtmel91::WaitMs(UI32 nMs, bool fEndOnClose)
 {
     UI32 nStart = TickCount();
     while (ElapsedMs(nStart) < nMs)
     {
-        BootLdrPumpMessages(0);
+        // A closing window ends the run soon, not after every fixed wait.
+        if (BootLdrPumpMessages(0) && fEndOnClose)
+            return;
         SleepMs(kFixedWaitStepMs);
     }
 }
@@ -221,6 +225,10 @@ UI16 TBootLdrAtmel91::WaitRx(UI32 nCount, UI32 nTimeoutMs)
             return ZUF_USER_CLOSE;
         if (RxCount >= nCount)
             break;
+        // A line that hung up (an adapter pulled, the far end gone) closes
+        // its port: no reply can come, so waiting out the timeout is no use.
+        if (!IsPortOpen())
+            return ZUF_COMPORT_OPENFAIL;
         if (ElapsedMs(nStart) > nTimeoutMs)
             return ZUF_RESP_TIMEOUT;
     }
@@ -325,84 +333,88 @@ UI32 TBootLdrAtmel91::DataAddress(const TBankInfo &bank, UI32 nOffset) const
     return bank.Base + nOffset + (UI32)CurrentSubBank * bank.SubBankSize;
 }
 
-UI16 TBootLdrAtmel91::SendFrame(UI32 nLength)
+void TBootLdrAtmel91::SendFrame(int nCommand, std::initializer_list<SFrameField> aFields, const UI32 *pMoreWords,
+                                UI32 nMoreWords)
 {
-    PortPutBlock(TxBuffer, (UI16)nLength);
-    return 0;
+    UI32 n = 0;
+    TxBuffer[n++] = Commands[nCommand & 0xFF];
+    for (const SFrameField &f : aFields)
+    {
+        if (f.mnBytes == 1)
+            TxBuffer[n++] = (UI8)f.mnValue;
+        else
+        {
+            PutU32LE(TxBuffer + n, f.mnValue);
+            n += 4;
+        }
+    }
+    for (UI32 i = 0; i < nMoreWords; i++, n += 4)
+        PutU32LE(TxBuffer + n, pMoreWords[i]);
+    SendBytes(TxBuffer, n);
+}
+
+UI16 TBootLdrAtmel91::SendAwaitAck(int nCommand, std::initializer_list<SFrameField> aFields)
+{
+    SendFrame(nCommand, aFields);
+    return WaitAck(BOOTLDR_ACK_TIMEOUT);
+}
+
+void TBootLdrAtmel91::SendBytes(const UI8 *pFrame, UI32 nLength)
+{
+    // Stale input goes, so that the reply is read from its first byte.
+    FlushAll();
+    PortPutBlock(pFrame, (UI16)nLength);
 }
 
 UI16 TBootLdrAtmel91::Sync()
 {
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_SYNC];
-    SendFrame(1);
+    SendFrame(BLCMD_SYNC, {});
     UI16 r = WaitAts(BOOTLDR_ATS_TIMEOUT);
     if (RESULT_IS_FAIL(r))
         return r;
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_ACK];
-    SendFrame(1);
-    return WaitAck(BOOTLDR_ACK_TIMEOUT);
+    return SendAwaitAck(BLCMD_ACK, {});
 }
 
 UI16 TBootLdrAtmel91::SendPlatform(UI32 nPlatformId)
 {
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_PLATFORM];
-    PutU32LE(TxBuffer + 1, nPlatformId);
-    SendFrame(5);
-    return WaitAck(BOOTLDR_ACK_TIMEOUT);
+    return SendAwaitAck(BLCMD_PLATFORM, { Word(nPlatformId) });
 }
 
 UI16 TBootLdrAtmel91::SendErase(const TBankInfo &bank, UI32 nSectorStart)
 {
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_ERASE];
-    PutU32LE(TxBuffer + 1, bank.Base + nSectorStart);
-    SendFrame(5);
-    return WaitAck(BOOTLDR_ACK_TIMEOUT);
+    return SendAwaitAck(BLCMD_ERASE, { Word(bank.Base + nSectorStart) });
 }
 
 UI16 TBootLdrAtmel91::SendWriteSetup(const TBankInfo &bank, UI32 nOffset, UI8 nLength)
 {
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_WRITE];
-    PutU32LE(TxBuffer + 1, DataAddress(bank, nOffset));
-    TxBuffer[5] = nLength;
-    SendFrame(6);
-    return WaitAck(BOOTLDR_ACK_TIMEOUT);
+    return SendAwaitAck(BLCMD_WRITE, { Word(DataAddress(bank, nOffset)), Byte(nLength) });
 }
 
 UI16 TBootLdrAtmel91::SendRead(const TBankInfo &bank, UI32 nOffset, UI8 nCount)
 {
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_READ];
-    PutU32LE(TxBuffer + 1, DataAddress(bank, nOffset));
-    TxBuffer[5] = nCount;
-    SendFrame(6);
+    SendFrame(BLCMD_READ, { Word(DataAddress(bank, nOffset)), Byte(nCount) });
     return WaitDataReply(nCount, BOOTLDR_DATA_TIMEOUT);
 }
 
 UI16 TBootLdrAtmel91::SendData(UI8 nLength)
 {
-    FlushAll();
+    // The caller has put the data at PacketBuffer + 1.
     PacketBuffer[0] = Commands[BLCMD_DATA];
     PacketBuffer[1 + nLength] = (UI8)ByteSum(PacketBuffer + 1, nLength);
-    PortPutBlock(PacketBuffer, (UI16)(nLength + 2));
+    SendBytes(PacketBuffer, (UI32)nLength + 2);
     return WaitAck(BOOTLDR_ACK_TIMEOUT);
+}
+
+UI16 TBootLdrAtmel91::SendVerify(const TBankInfo &bank, const UI8 *pData, UI32 nOffset, UI32 nLength)
+{
+    return SendAwaitAck(BLCMD_VERIFY, { Word(DataAddress(bank, nOffset)), Word(nLength), Word(ByteSum(pData, nLength)) });
 }
 
 UI16 TBootLdrAtmel91::SendQuery(const TBankInfo &, UI32 nId, const UI32 *pValues, UI16 nCount)
 {
     if (nCount > BOOTLDR_MAX_QUERY_VALUES)
         nCount = BOOTLDR_MAX_QUERY_VALUES;
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_QUERY];
-    PutU32LE(TxBuffer + 1, nId);
-    TxBuffer[5] = (UI8)nCount;
-    for (UI16 i = 0; i < nCount; i++)
-        PutU32LE(TxBuffer + 6 + 4 * i, pValues[i]);
-    SendFrame(6 + 4 * (UI32)nCount);
+    SendFrame(BLCMD_QUERY, { Word(nId), Byte((UI8)nCount) }, pValues, nCount);
     return WaitQueryReply(BOOTLDR_QUERY_TIMEOUT);
 }
 
@@ -421,15 +433,16 @@ UI16 TBootLdrAtmel91::Open()
     for (int nTry = 0; nTry < 3; nTry++)
     {
         r = EnterLoader();
-        if (RESULT_IS_FAIL(r))
+        bool fEntered = !RESULT_IS_FAIL(r);
+        if (fEntered)
         {
-            ui.Print(UIMSG_ENTER_RETRY);
-            continue;
+            r = Sync();
+            if (!RESULT_IS_FAIL(r))
+                break;
         }
-        r = Sync();
-        if (!RESULT_IS_FAIL(r))
-            break;
-        ui.Print(UIMSG_SYNC_RETRY);
+        if (r == ZUF_USER_CLOSE || BootLdrPumpMessages(0))
+            return ZUF_USER_CLOSE;   // the window is closing: no retry
+        ui.Print(fEntered ? UIMSG_SYNC_RETRY : UIMSG_ENTER_RETRY);
     }
     if (RESULT_IS_FAIL(r))
     {
@@ -445,9 +458,10 @@ UI16 TBootLdrAtmel91::Open()
 
 void TBootLdrAtmel91::Close()
 {
-    WaitMs(500);
+    // The module sees the closing break in full, also when the window closes.
+    WaitMs(500, false);
     PortSetBreak();
-    WaitMs(1000);
+    WaitMs(1000, false);
     PortClearBreak();
     if (IsPortOpen())
         ClosePort();

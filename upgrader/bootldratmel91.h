@@ -7,6 +7,8 @@
 // Model classes fix the command letters, the entry into the loader and the
 // platform id.
 
+#include <initializer_list>
+
 #include "bootldrbase.h"
 #include "serialport.h"
 #include "zufresult.h"
@@ -41,7 +43,6 @@ enum
     BLCMD_QUERY = 12,
 };
 
-constexpr int BOOTLDR_BANK_COUNT = 8;
 constexpr UI32 BOOTLDR_BUFFER_SIZE = 32768;
 constexpr UI32 BOOTLDR_MESSAGE_SIZE = 4096;
 constexpr UI32 BOOTLDR_MAX_PACKET = 128;
@@ -122,7 +123,9 @@ protected:
     void FlushAll();
 
     // --- time ---
-    void WaitMs(UI32 nMs);
+    // Waits pumping messages; a closing window ends the wait early unless
+    // fEndOnClose is false.
+    void WaitMs(UI32 nMs, bool fEndOnClose = true);
     static UI32 ElapsedMs(UI32 nStartTick);
 
     // --- replies ---
@@ -134,12 +137,29 @@ protected:
     void ReportUnexpectedReply();
 
     // --- frames ---
-    UI16 SendFrame(UI32 nLength);   // TxBuffer[0..nLength-1], letter already set
+    // A field of a command frame: a byte, or a 32-bit word little-endian.
+    struct SFrameField
+    {
+        UI32 mnValue;
+        UI8 mnBytes;
+    };
+    static SFrameField Word(UI32 nValue) { return { nValue, 4 }; }
+    static SFrameField Byte(UI8 nValue) { return { nValue, 1 }; }
+    // Every command goes out this way: both directions flushed (RxCount
+    // back to 0), the command's letter from the table, the fields, then
+    // nMoreWords further words. The caller's wait follows at once.
+    void SendFrame(int nCommand, std::initializer_list<SFrameField> aFields, const UI32 *pMoreWords = nullptr,
+                   UI32 nMoreWords = 0);
+    // SendFrame, then the ACK wait of 2000 ms.
+    UI16 SendAwaitAck(int nCommand, std::initializer_list<SFrameField> aFields);
+    // Flushes both directions and sends a frame built elsewhere.
+    void SendBytes(const UI8 *pFrame, UI32 nLength);
     UI16 SendErase(const TBankInfo &bank, UI32 nSectorStart);
     UI16 SendWriteSetup(const TBankInfo &bank, UI32 nOffset, UI8 nLength);
     UI16 SendRead(const TBankInfo &bank, UI32 nOffset, UI8 nCount);
     UI16 SendData(UI8 nLength);
     UI16 SendQuery(const TBankInfo &bank, UI32 nId, const UI32 *pValues, UI16 nCount);
+    UI16 SendVerify(const TBankInfo &bank, const UI8 *pData, UI32 nOffset, UI32 nLength);
     UI32 DataAddress(const TBankInfo &bank, UI32 nOffset) const;
 
     static void PutU32LE(UI8 *pDest, UI32 nValue);

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// Banks a loader holds, numbered from 0.
+constexpr int BOOTLDR_BANK_COUNT = 8;
+
 // One run of equal sectors in a bank's sector map.
 struct TSectorMapItem
 {
@@ -20,6 +23,15 @@ struct TBankInfo
     TSectorMapItem* SectorMap;   // owned, or nullptr
     uint32_t SectorMapCount;
 };
+
+// Whether nLength bytes at nOffset of sub-bank nSubBank lie inside the bank
+// (all its sub-banks together, as the sector map covers it). Offsets are
+// those of the upgrade file; sums are taken without wrapping.
+inline bool BankHoldsRange(const TBankInfo& bank, uint8_t nSubBank, uint32_t nOffset, uint32_t nLength)
+{
+    uint64_t nEnd = (uint64_t)nSubBank * bank.SubBankSize + nOffset + nLength;
+    return nEnd <= (uint64_t)bank.SubBankCount * bank.SubBankSize;
+}
 
 // What the upgrade-file reader drives, through the loader layer's wrappers.
 // Every status is a 16-bit result code: 0 success, 0x100 and above failure.

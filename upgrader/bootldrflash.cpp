@@ -161,6 +161,9 @@ UI16 TBootLdrAtmel91::Erase(UI32 nOffset, UI32 nLength)
 
 UI16 TBootLdrAtmel91::WriteStart(UI32 nOffset, UI32 nLength, UI32 nParam)
 {
+    // Refused whole, so that no piece of it is sent.
+    if (!BankHoldsRange(Banks[CurrentBank], CurrentSubBank, nOffset, nLength))
+        return ZUF_ADDR_OUTOF_RANGE;
     AtUpgradeUI &ui = UpgradeUI();
     ui.Print(UIMSG_WRITING);
     WriteAddress = nOffset;
@@ -181,6 +184,9 @@ UI16 TBootLdrAtmel91::WriteEnd()
 UI16 TBootLdrAtmel91::WriteData(const UI8 *pData, UI32 nOffset, UI32 nLength)
 {
     TBankInfo &bank = Banks[CurrentBank];
+    // A write outside the bank would land in whatever lies beyond it.
+    if (!BankHoldsRange(bank, CurrentSubBank, nOffset, nLength))
+        return ZUF_ADDR_OUTOF_RANGE;
     UI16 r = WritePackets(bank, pData, nOffset, nLength);
     if (RESULT_IS_FAIL(r))
         return r;
@@ -281,13 +287,7 @@ UI16 TBootLdrAtmel91::WritePackets(TBankInfo &bank, const UI8 *pData, UI32 nOffs
 
 UI16 TBootLdrAtmel91::VerifyBlock(TBankInfo &bank, const UI8 *pData, UI32 nOffset, UI32 nLength)
 {
-    FlushAll();
-    TxBuffer[0] = Commands[BLCMD_VERIFY];
-    PutU32LE(TxBuffer + 1, DataAddress(bank, nOffset));
-    PutU32LE(TxBuffer + 5, nLength);
-    PutU32LE(TxBuffer + 9, ByteSum(pData, nLength));
-    SendFrame(13);
-    return WaitAck(BOOTLDR_ACK_TIMEOUT);
+    return SendVerify(bank, pData, nOffset, nLength);
 }
 
 // ---------------------------------------------------------------- query

@@ -87,7 +87,7 @@ void TBootLdrCtsTimed::WaitCTS(UI32 nMs, bool fWanted)
         return;
     for (UI32 t = 0; t < nMs; t += kCtsStepMs)
     {
-        if (Port->GetCTS() == fWanted)
+        if (PortGetCTS() == fWanted)
             return;
         WaitMs(kCtsStepMs);
     }

@@ -1,9 +1,12 @@
 #ifndef BOOTLDRPREPROCESS_H
 #define BOOTLDRPREPROCESS_H
 
-// The dry-run loader: no device behind it. It accepts every operation and
-// sums, in gAtConfig, the bytes written (WriteTotal) and the erase progress
-// units (EraseEstimate) that size progress bar 2 of the real pass.
+// The dry-run loader: no device behind it. It sums, in gAtConfig, the bytes
+// written (WriteTotal) and the erase progress units (EraseEstimate) that
+// size progress bar 2 of the real pass. It accepts every operation except a
+// write that falls outside the bank the real loader would be in: that fails
+// with ZUF_ADDR_OUTOF_RANGE before the module is touched. Where the real
+// loader would refuse the bank itself, the write is left to the real pass.
 
 #include "bootldrbase.h"
 #include "zufresult.h"
@@ -32,6 +35,14 @@ public:
     uint16_t SetSectorMap(const TSectorMapItem *pItems, uint32_t nCount) override;
     uint16_t AutoSelectBank(uint8_t nBank, uint8_t &nSubBankOut) override;
     uint16_t Query(uint32_t nId, const uint32_t *pValues, uint16_t nCount) override;
+
+private:
+    // The banks' sizes as the real loader would hold them (no maps).
+    TBankInfo maBanks[BOOTLDR_BANK_COUNT];
+    uint8_t mnBank;
+    uint8_t mnSubBank;
+    // False where the real loader would already have failed on the bank.
+    bool mfBankKnown;
 };
 
 #endif

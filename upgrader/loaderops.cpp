@@ -10,9 +10,14 @@ namespace {
 BootLdrFactory gpfFactory = nullptr;
 }
 
-void BootLdrSetFactory(BootLdrFactory pfFactory)
+TBootLdrFactoryScope::TBootLdrFactoryScope(BootLdrFactory pfFactory) : mpfOld(gpfFactory)
 {
     gpfFactory = pfFactory;
+}
+
+TBootLdrFactoryScope::~TBootLdrFactoryScope()
+{
+    gpfFactory = mpfOld;
 }
 
 TBootLdrBase *CreateBootLoader(UI16 *pnStatus)
@@ -27,10 +32,10 @@ TBootLdrBase *CreateBootLoader(UI16 *pnStatus)
     gBootLdr = nullptr;
 
     TTargetPlatform nPlatform = gAtConfig.Platform;
-    if (gpfFactory)
-        gBootLdr = gpfFactory(nPlatform);
-    else if (nPlatform & PLATFORM_DRYRUN_FLAG)
+    if (nPlatform & PLATFORM_DRYRUN_FLAG)
         gBootLdr = new TBootLdrPreProcess();
+    else if (gpfFactory)
+        gBootLdr = gpfFactory(nPlatform);
     else
         gBootLdr = NewModelBootLoader(nPlatform);
     if (!gBootLdr)

@@ -17,11 +17,22 @@ extern TBootLdrBase *gBootLdr;
 // (ZUF_UNKNOWN_PLATFORM) or the open fails; a failed loader is closed and
 // deleted first.
 TBootLdrBase *CreateBootLoader(UI16 *pnStatus);
-// Replaces how CreateBootLoader makes a loader for a platform word (null
-// restores the built-in choice), so that the reader can be driven with a
-// loader of the caller's own.
+// Makes the loader of a model's platform word in place of the built-in
+// classes, for as long as the scope lives (null: the built-in ones), so that
+// the reader can be driven with a loader of the caller's own. The dry run
+// keeps its own loader whatever is installed.
 typedef TBootLdrBase *(*BootLdrFactory)(TTargetPlatform nPlatform);
-void BootLdrSetFactory(BootLdrFactory pfFactory);
+class TBootLdrFactoryScope
+{
+public:
+    explicit TBootLdrFactoryScope(BootLdrFactory pfFactory);
+    ~TBootLdrFactoryScope();
+    TBootLdrFactoryScope(const TBootLdrFactoryScope &) = delete;
+    TBootLdrFactoryScope &operator=(const TBootLdrFactoryScope &) = delete;
+
+private:
+    BootLdrFactory mpfOld;
+};
 
 // Closes and deletes the current loader.
 void DestroyBootLoader();

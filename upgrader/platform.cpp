@@ -90,6 +90,11 @@ void TPlatformOps::AssertBox(const char *pText)
     fflush(stderr);
 }
 
+bool TPlatformOps::Tracing()
+{
+    return true;   // a host that drops lines says so itself
+}
+
 void TPlatformOps::TraceLine(const char *) {}
 
 void TPlatformOps::EnableTraceWindow() {}
@@ -183,6 +188,8 @@ void MarkComPort(UI8 *pTable, const char *pValue)
 
 int TracePrintf(const char *pFormat, ...)
 {
+    if (!gpOps->Tracing())
+        return 0;
     char aLine[TRACE_LINE_SIZE];
     va_list args;
     va_start(args, pFormat);

@@ -44,6 +44,9 @@ public:
 
     // Modal failure box; returns once the user has seen it.
     virtual void AssertBox(const char *pText);
+    // Whether a trace line reaches anything (a window or a log); when not,
+    // TracePrintf formats nothing.
+    virtual bool Tracing();
     // One finished trace line (no line end).
     virtual void TraceLine(const char *pLine);
     // TRACEV: the trace window is wanted.
@@ -88,7 +91,8 @@ void ScanComPorts(UI8 *pTable);
 void MarkComPort(UI8 *pTable, const char *pValue);
 
 // Trace output: formats into a 1024-byte line (longer lines are cut) and
-// hands it to TraceLine. Returns the formatted length (uncut).
+// hands it to TraceLine. Returns the formatted length (uncut), or 0 when
+// nothing is traced.
 int TracePrintf(const char *pFormat, ...) __attribute__((format(printf, 1, 2)));
 // Traces a user-interface line as "###UI### %s".
 void TraceUiLine(const char *pText);

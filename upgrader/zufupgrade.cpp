@@ -2,8 +2,10 @@
 
 #include "zufupgrade.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "atconfig.h"
 #include "atupgradeui.h"
@@ -14,12 +16,21 @@ ZufUpgrade gZufUpgrade;
 TTestBase *gTest = nullptr;
 
 namespace {
+
 constexpr UI16 kBufferSize = 1024;
+
+// A red line that names the upgrade file and what is wrong with it.
+void PrintFileProblem(const char *pFileName, const char *pProblem)
+{
+    std::string sText = std::string("upgrade file \"") + pFileName + "\" " + pProblem;
+    UpgradeUI().PrintStr(UIMSG_FAIL, sText.c_str());
 }
+
+} // namespace
 
 ZufUpgrade::ZufUpgrade()
     : Buffer(nullptr), BufferSize(0), File(nullptr), SuccessMessage(UIMSG_UPGRADE_SUCCESS), Progress2Done(0),
-      mnLastStatus(0)
+      mnLastStatus(0), mnReadErrno(0)
 {
 }
 
@@ -44,24 +55,35 @@ UI16 ZufUpgrade::ReadChunk(void *pRunner, UI32 nKept, UI32 *pnGot)
     *pnGot = 0;
     if (!pSelf || !pSelf->File || !pSelf->Buffer || nKept >= pSelf->BufferSize)
         return RESULT_EOF;
+    errno = 0;
     size_t nGot = fread(pSelf->Buffer + nKept, 1, pSelf->BufferSize - nKept, pSelf->File);
     *pnGot = (UI32)nGot;
     if (nGot > 0)
         return 0;
     // A read error is no end of file: the pass must not pass for complete.
     if (ferror(pSelf->File))
+    {
+        pSelf->mnReadErrno = errno ? errno : EIO;
         return GENERIC_FAIL;
+    }
     return RESULT_EOF;
 }
 
-// One pass of the reader over the file. A file that cannot be opened or a
-// buffer that cannot be had fail the pass without a message.
+// One pass of the reader over the file. A file that cannot be opened or read
+// is named with the system's reason; a file the dry run rejects is named
+// with the reader's code, so that no failure goes by without a reason.
 UI16 ZufUpgrade::Pass(const char *pFileName, bool fDryRun)
 {
     Release();
+    mnReadErrno = 0;
     File = fopen(pFileName, "rb");
     if (!File)
+    {
+        int nErrno = errno;
+        std::string sWhy = std::string("cannot be opened: ") + strerror(nErrno);
+        PrintFileProblem(pFileName, sWhy.c_str());
         return GENERIC_FAIL;
+    }
     Buffer = new (std::nothrow) UI8[kBufferSize];
     if (!Buffer)
     {
@@ -73,6 +95,16 @@ UI16 ZufUpgrade::Pass(const char *pFileName, bool fDryRun)
     delete[] Buffer;
     Buffer = nullptr;
     BufferSize = 0;
+    if (mnReadErrno != 0)
+    {
+        std::string sWhy = std::string("cannot be read: ") + strerror(mnReadErrno);
+        PrintFileProblem(pFileName, sWhy.c_str());
+    }
+    else if (fDryRun && nStatus != 0)
+    {
+        std::string sWhy = std::string("rejected: ") + ResultCodeName(nStatus);
+        PrintFileProblem(pFileName, sWhy.c_str());
+    }
     if (!fDryRun)
     {
         AtUpgradeUI &ui = UpgradeUI();
@@ -137,17 +169,21 @@ void TTestBase::OnRxData(UI32 nCount)
     SerialReceiveInto(Port, RxBuffer, BUFFER_SIZE, &RxCount, nCount);
 }
 
-UI16 RunPostUpgradeTest()
+UI16 RunPostUpgradeTest(TTestBase &rTest)
 {
-    TTestNone *pTest = new TTestNone;
-    gTest = pTest;
-    UI16 r = gTest->Init(gAtConfig.TestNumber, gAtConfig.TestData);
+    gTest = &rTest;
+    UI16 r = rTest.Init(gAtConfig.TestNumber, gAtConfig.TestData);
     if (r == 0)
-        r = gAtConfig.AutoMode ? gTest->RunAuto(gAtConfig.TestNumber) : gTest->Run(gAtConfig.TestNumber);
+        r = gAtConfig.AutoMode ? rTest.RunAuto(gAtConfig.TestNumber) : rTest.Run(gAtConfig.TestNumber);
     if (r == 0)
-        r = gTest->Check(gAtConfig.TestNumber, gAtConfig.TestData);
-    gTest->Close();
-    delete pTest;
+        r = rTest.Check(gAtConfig.TestNumber, gAtConfig.TestData);
+    rTest.Close();
     gTest = nullptr;
     return r;
+}
+
+UI16 RunPostUpgradeTest()
+{
+    TTestNone test;
+    return RunPostUpgradeTest(test);
 }

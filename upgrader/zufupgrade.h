@@ -40,6 +40,7 @@ private:
     void Release();
 
     UI16 mnLastStatus;
+    int mnReadErrno;   // errno of a failed read in this pass, else 0
 };
 
 extern ZufUpgrade gZufUpgrade;
@@ -96,6 +97,11 @@ public:
 
 extern TTestBase *gTest;
 
+// The post-upgrade test with TTestNone, the only test there is.
 UI16 RunPostUpgradeTest();
+// The same steps with the caller's test object: Init, then RunAuto under
+// AutoMode or else Run, then Check, each only after a success; Close in
+// every case. The first failure is the result.
+UI16 RunPostUpgradeTest(TTestBase &rTest);
 
 #endif

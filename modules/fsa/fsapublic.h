@@ -1,8 +1,6 @@
 #ifndef FSAPUBLIC_H
 #define FSAPUBLIC_H
 
-#include <cstdio>
-
 #include "coretypes.h"
 #include "rbfpublic.h"
 
@@ -10,14 +8,14 @@
 // written in items of a size the caller chooses.
 //
 // A file opened for writing (modes 2 and 3) is held in memory as a whole and
-// every write goes through to the host file as well, so seeking and reading
-// back cost no host call. The first host failure of a write is kept and
+// its writes reach the host file gathered into runs, so seeking, reading back
+// and patching cost no host call. The first host failure of a write is kept and
 // returned by FsaPubFlush and FsaPubClose, which also report failures that
 // show only when the stream is flushed or closed.
 
 #define FSA_OPENMODE_READ       1  // "rb": an existing regular file
-#define FSA_OPENMODE_WRITE      2  // "wb": create or empty, write only
-#define FSA_OPENMODE_READWRITE  3  // "wb+": create or empty, write and read back
+#define FSA_OPENMODE_WRITE      2  // "wb": create or empty a regular file, write only
+#define FSA_OPENMODE_READWRITE  3  // "wb+": as 2, and read back
 
 #define FSA_MEDIA_FIRST  1
 #define FSA_MEDIA_LAST   3
@@ -30,34 +28,16 @@
 // Longest file-store name that passes FsaPubCheckFileName.
 #define FSA_MAX_STORE_NAME_LEN  23
 
-typedef struct {
-    char baFilename[FSA_HOST_NAME_SIZE];  // host name, zero-terminated
-    FILE *fp;                             // open stream; never null when open
-    UI8 *pImage;                          // copy made by FsaPubMapToPhysicalAddress
-    UI32 nImageSize;
-    // In-memory contents of a file open for writing.
-    UI8 *mpData;
-    UI32 mnDataLen;                       // file size in bytes
-    UI32 mnDataCap;
-    UI32 mnPos;                           // position of the next read or write
-    // Bytes written in memory but not yet to the host: [mnDirtyLo, mnDirtyHi).
-    UI32 mnDirtyLo;
-    UI32 mnDirtyHi;
-    UI16 mnError;                         // first host failure, SUCCESS while none
-    void *mpNextOpen;                     // files open for writing, for the exit flush
-} SFsaPCSCRIPT;
-
-typedef struct {
-    UI32 mOpenMode;
-    UI32 mMediaType;
-    SFsaPCSCRIPT sPcScript;
-} SFsaFILE;
+// One open file; what it holds belongs to the host backing.
+typedef struct SFsaFILE SFsaFILE;
 
 extern UI16 gnMutex;
 
 // Handle, or null with the reason in *pResultCode (FSA_FILENAME_EMPTY,
 // FSA_FILENAME_TOO_LONG, FSA_FILENAME_INVALID_CHR, MALLOC_FAIL,
-// FSA_OPENMODE_NOTALLOWED, FSA_OPEN_FAIL).
+// FSA_OPENMODE_NOTALLOWED, FSA_OPEN_FAIL). Every mode opens regular files
+// only; anything else at the name (a FIFO, a device, a folder) is FSA_OPEN_FAIL
+// and is left as it is.
 SFsaFILE *FsaPubOpen(I32 mediaType, const SRbfRINGBUF *pName, UI32 nOpenMode, UI32 nSizeHint,
                      UI16 *pResultCode);
 // Closes and frees the file and clears the caller's handle. SUCCESS, or the

@@ -8,11 +8,6 @@
 
 namespace {
 
-bool IsHexDigit(UI8 c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // An empty source starts the destination afresh, releasing what it held.
 void MakeEmpty(SStrSTRING *pDestString)
 {
@@ -88,7 +83,7 @@ UI16 StrPubFromHex(SStrSTRING *pDestString, const SStrSTRING *pSrcString)
     }
     // Decoding stops at the first byte that is not a hex digit.
     UI16 nDigits = 0;
-    while (nDigits < nLen && IsHexDigit(baSrc[nDigits])) {
+    while (nDigits < nLen && MscPubIsHexString(&baSrc[nDigits], 1)) {
         ++nDigits;
     }
     UI8 baOut[STR_MAX_SIZE / 2];
@@ -115,7 +110,7 @@ UI32 StrPubHexToUint(const SStrSTRING *pHexStr, UI16 nStart, UI16 nMaxDigits)
     }
     const UI8 *pText = StrPrvText(pHexStr->mpSStrData);
     UI16 nDigits = 0;
-    for (UI16 i = nStart; i < pHexStr->mStrLen && IsHexDigit(pText[i]); ++i) {
+    for (UI16 i = nStart; i < pHexStr->mStrLen && MscPubIsHexString(&pText[i], 1); ++i) {
         if (nMaxDigits != 0 && nDigits >= nMaxDigits) {
             break;
         }

@@ -289,7 +289,7 @@ UI16 TksPubFindGlobalVar(SFsaFILE *psFsaFile, const SRbfRINGBUF *pName, STokVARD
     if (RESULT_IS_FAIL(nResult)) {
         return nResult;
     }
-    DEVASSERT(TokFmtOpcode(aw[0]) == 254);
+    DEVASSERT(TokFmtOpcode(aw[TOK_HDR_IDX_OPCODE]) == TOKOP_HEADER);
     nResult = TksPubFindVarDeclare(psFsaFile, aw[TOK_HDR_IDX_FIRST_VAR], RbfPubCrc16(0xFFFF, pName), pVarDef);
     if (nResult == SUCCESS && pVarDef) {
         pVarDef->mMemSpace = ZULVARSPACE_GLOBAL;

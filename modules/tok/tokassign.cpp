@@ -4,6 +4,7 @@
 // compiled file in step with the arguments.
 
 #include "tokassign.h"
+#include "tokblock.h"
 #include "tokexpr.h"
 #include "toklookup.h"
 #include "tokopcode.h"
@@ -116,13 +117,11 @@ UI16 TokPrcAssignArrayElement(STokCONTEXT *psContext, STokVARDEF *pVarDef, bool 
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    if (TokPcwPatchWord(psContext->mpFile, (UI16)(nLabelS + 1), nLabelE) != 1) {
-        return TOK_PCODE_WRITE_ERROR;
+    rc = TokPrcPatch(psContext, (UI16)(nLabelS + 1), nLabelE);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
     }
-    if (TokPcwPatchWord(psContext->mpFile, (UI16)(nLabelX + 1), psContext->mnPcodeWords) != 1) {
-        return TOK_PCODE_WRITE_ERROR;
-    }
-    return SUCCESS;
+    return TokPrcPatch(psContext, (UI16)(nLabelX + 1), psContext->mnPcodeWords);
 }
 
 UI16 TokPrcCompileAssignment(STokCONTEXT *psContext, STokVARDEF *pVarDef, bool fAllowComputedIndex)

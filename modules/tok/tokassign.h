@@ -40,4 +40,20 @@ UI16 TokPrcCompileUserCall(STokCONTEXT *psContext, const STokCODELABELINFO *pLab
 UI16 TokPrcCompileUserCallArgs(STokCONTEXT *psContext, const STokCODELABELINFO *pLabelInfo,
                                STokUSERCALL *pUserContext);
 
+// Request of the signature reader. The file's argument records must each
+// hold a STRCONST before their DIM record (the compiler writes none).
+struct STokSIGNATUREREQUEST
+{
+    SFsaFILE *psFsaFile;
+    const STokCODELABELINFO *pCodeLabelInfo;
+    PCODE *pPCode;     // read buffer of TOK_RECORD_BUF_WORDS words
+    char *pChArg;      // out: a type letter per value, NUL-terminated
+    UI16 *pArgAddr;    // out: an address per value (0 for a return type)
+    UI16 nArgCount;    // out: letters written
+    UI16 nReadLen;     // words of the last record read
+};
+// A FUNCTION's return-type letter, then each argument's letter and address.
+// The file is left behind the last record read.
+UI16 TokPrcReadRoutineSignature(STokSIGNATUREREQUEST *pGenArg);
+
 #endif

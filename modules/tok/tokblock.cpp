@@ -15,12 +15,6 @@
 
 namespace {
 
-constexpr UI16 KW_TO = 5;
-constexpr UI16 KW_STEP = 20;
-constexpr UI16 KW_UNTIL = 35;
-constexpr UI16 KW_DOWNTO = 37;
-constexpr UI16 KW_DOWHILE = 53;
-
 STokNEST *Nest(STokCONTEXT *psContext)
 {
     DEVASSERT(psContext->mpNest);
@@ -29,18 +23,12 @@ STokNEST *Nest(STokCONTEXT *psContext)
     return psContext->mpNest;
 }
 
-UI16 Here(const STokCONTEXT *psContext) { return psContext->mnPcodeWords; }
-
-// The optional type keyword and an integer condition; a STRING keyword is
-// refused before anything is compiled.
+// The optional type keyword and an integer condition.
 UI16 CompileCondition(STokCONTEXT *psContext, UI16 *peVarType)
 {
-    UI16 rc = TokExtGetOptionalType(psContext, peVarType, 0);
+    UI16 rc = TokPrcGetIntegerType(psContext, peVarType);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
-    }
-    if (*peVarType == ZULTYPE_STRING) {
-        return TOK_TYPE_MISMATCH;
     }
     return TokExpCompileExpression(psContext, peVarType);
 }
@@ -75,10 +63,19 @@ UI16 CloseIfBranch(STokCONTEXT *psContext, UI16 *pnEndSlot)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcPatch(psContext, nFalseSlot, Here(psContext));
+    return TokPrcPatch(psContext, nFalseSlot, TokPcwHere(psContext));
 }
 
 } // namespace
+
+UI16 TokPrcGetIntegerType(STokCONTEXT *psContext, UI16 *peVarType)
+{
+    UI16 rc = TokExtGetOptionalType(psContext, peVarType, 0);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
+    }
+    return *peVarType == ZULTYPE_STRING ? TOK_TYPE_MISMATCH : SUCCESS;
+}
 
 UI16 TokPrcPatch(STokCONTEXT *psContext, UI16 nPos, UI16 nWord)
 {
@@ -180,7 +177,7 @@ UI16 TokPrcParseIF(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    UI16 nPos = Here(psContext);
+    UI16 nPos = TokPcwHere(psContext);
     rc = TokPrcNestPush(psContext, (UI16)(nPos + 1), ETOK_BLOCK_IF);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
@@ -222,7 +219,7 @@ UI16 TokPrcParseELSEIF(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    UI16 nPos = Here(psContext);
+    UI16 nPos = TokPcwHere(psContext);
     rc = TokPrcNestPush(psContext, (UI16)(nPos + 1), ETOK_BLOCK_IF);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
@@ -241,7 +238,7 @@ UI16 TokPrcParseELSEIF(STokCONTEXT *psContext, const STokRSRVDKEY *)
 // ENDIF writes nothing: both slots of the IF get the position after it.
 UI16 TokPrcParseENDIF(STokCONTEXT *psContext, const STokRSRVDKEY *)
 {
-    UI16 nPos = Here(psContext);
+    UI16 nPos = TokPcwHere(psContext);
     for (int n = 0; n < 2; n++) {
         UI16 nSlot = 0;
         UI16 rc = TokPrcNestPop(psContext, &nSlot, ETOK_BLOCK_IF);
@@ -260,19 +257,16 @@ UI16 TokPrcParseENDIF(STokCONTEXT *psContext, const STokRSRVDKEY *)
 UI16 TokPrcParseWHILE(STokCONTEXT *psContext, const STokRSRVDKEY *)
 {
     UI16 eVarType = 0;
-    UI16 rc = TokExtGetOptionalType(psContext, &eVarType, 0);
+    UI16 rc = TokPrcGetIntegerType(psContext, &eVarType);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    if (eVarType == ZULTYPE_STRING) {
-        return TOK_TYPE_MISMATCH;
-    }
-    UI16 nTop = Here(psContext);
+    UI16 nTop = TokPcwHere(psContext);
     rc = TokExpCompileExpression(psContext, &eVarType);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    rc = TokPrcNestPush(psContext, Here(psContext), ETOK_BLOCK_WHILE);
+    rc = TokPrcNestPush(psContext, TokPcwHere(psContext), ETOK_BLOCK_WHILE);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -293,7 +287,7 @@ UI16 TokPrcParseENDWHILE(STokCONTEXT *psContext, const STokRSRVDKEY *)
         return rc;
     }
     DEVASSERT(nStartOffset != TOK_PCODE_PLACEHOLDER);
-    rc = TokPrcPatch(psContext, (UI16)(nWhile + 1), (UI16)(Here(psContext) + 2));
+    rc = TokPrcPatch(psContext, (UI16)(nWhile + 1), (UI16)(TokPcwHere(psContext) + 2));
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -307,16 +301,16 @@ UI16 TokPrcParseDO(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcNestPush(psContext, Here(psContext), ETOK_BLOCK_DO);
+    return TokPrcNestPush(psContext, TokPcwHere(psContext), ETOK_BLOCK_DO);
 }
 
 // ... condition; JMPEQ D (UNTIL) or JMPNE D (DOWHILE); the exit slot D-1
 // gets the position after it.
 UI16 TokPrcParseUNTIL(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
 {
-    bool fUntil = pRsrvdKey->mnKeywordEnum == KW_UNTIL;
+    bool fUntil = pRsrvdKey->mnKeywordEnum == TOK_KW_UNTIL;
     if (!fUntil) {
-        DEVASSERT(pRsrvdKey->mnKeywordEnum == KW_DOWHILE);
+        DEVASSERT(pRsrvdKey->mnKeywordEnum == TOK_KW_DOWHILE);
     }
     UI16 nBody = 0;
     UI16 rc = TokPrcNestPop(psContext, &nBody, ETOK_BLOCK_DO);
@@ -332,7 +326,7 @@ UI16 TokPrcParseUNTIL(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcPatch(psContext, (UI16)(nBody - 1), Here(psContext));
+    return TokPrcPatch(psContext, (UI16)(nBody - 1), TokPcwHere(psContext));
 }
 
 // FOR v = start TO|DOWNTO end [STEP step]:
@@ -344,7 +338,7 @@ UI16 TokPrcParseUNTIL(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
 UI16 TokPrcParseFOR(STokCONTEXT *psContext, const STokRSRVDKEY *)
 {
     STknLINEEXTRACT *pExtract = &psContext->msLineExtract;
-    UI16 nFor = Here(psContext);
+    UI16 nFor = TokPcwHere(psContext);
     UI16 rc = TokPrcNestPush(psContext, nFor, ETOK_BLOCK_FOR);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
@@ -372,12 +366,12 @@ UI16 TokPrcParseFOR(STokCONTEXT *psContext, const STokRSRVDKEY *)
         return rc;
     }
     UI16 nKeyword = TokExtKeywordEnum(pExtract);
-    if (nKeyword != KW_TO && nKeyword != KW_DOWNTO) {
+    if (nKeyword != TOK_KW_TO && nKeyword != TOK_KW_DOWNTO) {
         return TOK_EXPECTED_TO_OR_DOWNTO;
     }
-    bool fUp = nKeyword == KW_TO;
+    bool fUp = nKeyword == TOK_KW_TO;
 
-    UI16 nTest = Here(psContext);
+    UI16 nTest = TokPcwHere(psContext);
     rc = TokPcwWritePushAny(psContext, &sVarDef);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
@@ -401,7 +395,7 @@ UI16 TokPrcParseFOR(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    rc = TokPrcPatch(psContext, (UI16)(nFor + 1), Here(psContext));
+    rc = TokPrcPatch(psContext, (UI16)(nFor + 1), TokPcwHere(psContext));
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -417,7 +411,7 @@ UI16 TokPrcParseFOR(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (TokMscIsEndOfStatement(pExtract)) {
         rc = TokPcwWritePushImm(psContext, eVarType, 1);
     } else {
-        if (TokExtKeywordEnum(pExtract) != KW_STEP) {
+        if (TokExtKeywordEnum(pExtract) != TOK_KW_STEP) {
             return TOK_EXPECTING_STEP;
         }
         TknPubSkipToken(pExtract);
@@ -439,7 +433,7 @@ UI16 TokPrcParseFOR(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcPatch(psContext, nBodySlot, Here(psContext));
+    return TokPrcPatch(psContext, nBodySlot, TokPcwHere(psContext));
 }
 
 UI16 TokPrcParseNEXT(STokCONTEXT *psContext, const STokRSRVDKEY *)
@@ -453,7 +447,7 @@ UI16 TokPrcParseNEXT(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcPatch(psContext, (UI16)(nFor + 3), Here(psContext));
+    return TokPrcPatch(psContext, (UI16)(nFor + 3), TokPcwHere(psContext));
 }
 
 // BREAK leaves the innermost loop or SELECT that is not an IF.

@@ -25,6 +25,10 @@ void TokPrcNestSetType(STokCONTEXT *psContext, UI16 nDepth, UI16 eVarType);
 inline UI16 TokPrcBlockType(const STokBLOCKINFO *pBlockInfo) { return (UI16)(pBlockInfo->mInfo & 0x0F); }
 inline UI16 TokPrcBlockVarType(const STokBLOCKINFO *pBlockInfo) { return (UI16)(pBlockInfo->mInfo >> 8); }
 
+// The optional type keyword before a condition or a selector; a STRING
+// keyword is refused (TOK_TYPE_MISMATCH) before anything is compiled.
+UI16 TokPrcGetIntegerType(STokCONTEXT *psContext, UI16 *peVarType);
+
 // Patches one word; TOK_PCODE_WRITE_ERROR when it was not written.
 UI16 TokPrcPatch(STokCONTEXT *psContext, UI16 nPos, UI16 nWord);
 

@@ -8,12 +8,10 @@
 #include "tokparsefuncs.h"
 #include "toklookup.h"
 #include "toknameset.h"
+#include "tokopcode.h"
 #include "tokwriter.h"
 #include "zugpublic.h"
 #include "zulpublic.h"
-
-// Routine information asked without a compiled file.
-constexpr UI16 TOK_NO_SCRIPT_CONTEXT = 0xE036;
 
 static UI16 TokPubAllocContext(STokCONTEXT **ppContext)
 {
@@ -85,6 +83,14 @@ static UI16 TokPubCloseOutput(STokCONTEXT *pTokContext)
 UI16 TokPubOpen(UI32 nMediaType, const SRbfRINGBUF *pOutFileName, const char *pFactoryDefault,
                 UI32 maxPCodeSize, const STokKEYNAME *pAtCmdWords, STokCONTEXT **ppTokContext)
 {
+    return TokPubOpenAs(nMediaType, pOutFileName, pOutFileName, pFactoryDefault, maxPCodeSize, pAtCmdWords,
+                        ppTokContext);
+}
+
+UI16 TokPubOpenAs(UI32 nMediaType, const SRbfRINGBUF *pHostName, const SRbfRINGBUF *pOutFileName,
+                  const char *pFactoryDefault, UI32 maxPCodeSize, const STokKEYNAME *pAtCmdWords,
+                  STokCONTEXT **ppTokContext)
+{
     DEVASSERT(ppTokContext);
     DEVASSERT(maxPCodeSize>=(128));
     DEVASSERT(maxPCodeSize<=(0xFFF0));
@@ -117,7 +123,7 @@ UI16 TokPubOpen(UI32 nMediaType, const SRbfRINGBUF *pOutFileName, const char *pF
         }
     }
     if (!RESULT_IS_FAIL(nResult)) {
-        nResult = TokPubOpenOutput(psContext, nMediaType, pOutFileName, maxPCodeSize);
+        nResult = TokPubOpenOutput(psContext, nMediaType, pHostName, maxPCodeSize);
     }
     if (!RESULT_IS_FAIL(nResult)) {
         nResult = TokMscStartPcodeFile(psContext, pOutFileName);
@@ -204,7 +210,7 @@ UI16 TokMscStartPcodeFile(STokCONTEXT *psContext, const SRbfRINGBUF *pName)
 
 static UI16 TokPrvEndState(const STokCONTEXT *psContext)
 {
-    if (psContext->msCurrentRoutine.mnLabelPos != 0) {
+    if (TokMscInRoutine(psContext)) {
         return TOK_CANNOT_END_IN_ROUTINE_BLOCK;
     }
     if (psContext->mpNest->mTos != -1) {
@@ -222,6 +228,11 @@ UI16 TokMscFinishPcodeFile(STokCONTEXT *psContext, bool fInvalidate)
     DEVASSERT(psContext->mnMagicNumber==0x12345678);
 
     static const UI16 aEndOps[TOK_END_WORDS] = {TOKOP_STATEMENT, TOKOP_END, TOKOP_ENDIMM};
+    // A statement that failed half-way may have left bytes past the words
+    // counted so far, even an odd number: the end words go after the count.
+    if (!TksPubSetFilePos(psContext->mpFile, psContext->mnPcodeWords)) {
+        return TOK_FILE_SEEK_ERROR;
+    }
     for (UI16 i = 0; i < TOK_END_WORDS; i++) {
         UI16 nResult = TokPcwWrite1(psContext, aEndOps[i], 0);
         if (RESULT_IS_FAIL(nResult)) {
@@ -350,7 +361,7 @@ UI16 TokPubGetRoutineInfo(SFsaFILE *psFsaFile, STknLINEEXTRACT *pLineExtract, ST
         return SUCCESS;
     }
     if (psFsaFile == nullptr) {
-        return TOK_NO_SCRIPT_CONTEXT;
+        return CMD_NO_SCRIPT_CONTEXT;
     }
     PCODE nFirstLabel;
     UI16 nResult = TksPubReadWords(psFsaFile, TOK_HDR_IDX_FIRST_LABEL, &nFirstLabel, 1);

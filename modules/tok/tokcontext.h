@@ -54,8 +54,6 @@ struct STokKEYNAME
     UI32 mnKey;
     const char *mpName;
 };
-// The AT-command words a declaration may not take.
-extern const STokKEYNAME gaTokAtCmdWords[];
 
 // Argument-type letters of routine signatures.
 constexpr char TOK_ARGLETTER_ULONG = 'C';
@@ -185,6 +183,11 @@ struct STokROUTINEINFO
 // is NULL.
 UI16 TokPubOpen(UI32 nMediaType, const SRbfRINGBUF *pOutFileName, const char *pFactoryDefault,
                 UI32 maxPCodeSize, const STokKEYNAME *pAtCmdWords, STokCONTEXT **ppTokContext);
+// The same, but the file is created under pHostName (a temporary name the
+// caller renames later) while SCRIPTNAME still records pOutFileName.
+UI16 TokPubOpenAs(UI32 nMediaType, const SRbfRINGBUF *pHostName, const SRbfRINGBUF *pOutFileName,
+                  const char *pFactoryDefault, UI32 maxPCodeSize, const STokKEYNAME *pAtCmdWords,
+                  STokCONTEXT **ppTokContext);
 // Compiles one preprocessed line.
 UI16 TokPubCompileLine(STokCONTEXT *psContext, SRbfRINGBUF *pLine); // pLine outlives the call
 // SUCCESS, TOK_CANNOT_END_IN_ROUTINE_BLOCK or TOK_OPEN_CODE_BLOCK.

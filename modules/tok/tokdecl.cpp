@@ -8,6 +8,7 @@
 #include "devreport.h"
 #include "resultcodes.h"
 #include "tkspublic.h"
+#include "tokblock.h"
 #include "tokformat.h"
 #include "toklookup.h"
 #include "toknameset.h"
@@ -18,19 +19,6 @@
 #include "zultypes.h"
 
 namespace {
-
-constexpr UI16 KW_AS = 1;
-constexpr UI16 KW_BYREF = 24;
-constexpr UI16 KW_BYVAL = 25;
-
-UI16 Here(const STokCONTEXT *psContext) { return psContext->mnPcodeWords; }
-
-bool IsToken(const STknLINEEXTRACT *pExtract, const char *pText)
-{
-    return pExtract->mnTokenLen != 0 && RbfPubIsEqualCStr(&pExtract->msToken, pText);
-}
-
-bool InRoutine(const STokCONTEXT *psContext) { return psContext->msCurrentRoutine.mnLabelPos != 0; }
 
 // The name bytes stand right after the node header in the same block.
 char *NodeName(STokNAMECACHE *pNode) { return reinterpret_cast<char *>(pNode) + offsetof(STokNAMECACHE, maName); }
@@ -131,7 +119,7 @@ UI16 TakeTypeKeyword(STokCONTEXT *psContext, UI16 *peVarType)
 UI16 PatchRecordWord(STokCONTEXT *psContext, UI16 nWordIndex, UI16 nValue)
 {
     UI16 nPos = (UI16)(psContext->msCurrentRoutine.mnLabelPos + nWordIndex);
-    return TokPcwPatchWord(psContext->mpFile, nPos, nValue) == 1 ? SUCCESS : TOK_PCODE_WRITE_ERROR;
+    return TokPrcPatch(psContext, nPos, nValue);
 }
 
 // The array part after its "[" or "(" (consumed): a constant size of at
@@ -192,7 +180,7 @@ UI16 TokPrsCheckNewName(STokCONTEXT *psContext)
 UI16 TokPrsFindDuplicateName(STokCONTEXT *psContext, STknLINEEXTRACT *pLineExtract)
 {
     UI16 nHash = TknPubTokenHash(&pLineExtract->msToken);
-    if (!InRoutine(psContext)) {
+    if (!TokMscInRoutine(psContext)) {
         return GlobalHashTaken(psContext, nHash) ? SUCCESS : TKS_VARIABLE_UNKNOWN;
     }
     UI16 rc = TksPubFindVarDeclare(psContext->mpFile, psContext->msLocalVars.mnFirst, nHash, nullptr);
@@ -282,8 +270,8 @@ UI16 TokPrsV2ParseDeclItem(STokCONTEXT *psContext, STokVARDECLARE *pVarDeclare, 
         return SUCCESS;
     }
     UI16 nKeyword = TokExtKeywordEnum(pExtract);
-    if (nKeyword == KW_BYREF || nKeyword == KW_BYVAL) {
-        pVarDeclare->mFlags |= nKeyword == KW_BYREF ? TOK_DECL_BYREF : TOK_DECL_BYVAL;
+    if (nKeyword == TOK_KW_BYREF || nKeyword == TOK_KW_BYVAL) {
+        pVarDeclare->mFlags |= nKeyword == TOK_KW_BYREF ? TOK_DECL_BYREF : TOK_DECL_BYVAL;
         TknPubSkipToken(pExtract);
         if (!(nAllowed & TOK_DECL_ALLOW_BYXXX)) {
             return TOK_UNEXPECTED_BYXXX;
@@ -297,10 +285,11 @@ UI16 TokPrsV2ParseDeclItem(STokCONTEXT *psContext, STokVARDECLARE *pVarDeclare, 
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    if (pExtract->mnTokenLen != 0 && !IsToken(pExtract, ",") && !IsToken(pExtract, ":") && !IsToken(pExtract, ")")) {
+    if (pExtract->mnTokenLen != 0 && !TokMscIsToken(pExtract, ",") && !TokMscIsToken(pExtract, ":") &&
+        !TokMscIsToken(pExtract, ")")) {
         nKeyword = TokExtKeywordEnum(pExtract);
         TknPubSkipToken(pExtract);
-        if (nKeyword != KW_AS) {
+        if (nKeyword != TOK_KW_AS) {
             return TOK_UNEXPECTED_TOKEN_IN_VARDEC;
         }
         pVarDeclare->mFlags |= TOK_DECL_AS;
@@ -328,7 +317,7 @@ static UI16 EndListItem(STokCONTEXT *psContext, UI16 nListPos, UI16 *pnCount, bo
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    *pfMore = IsToken(pExtract, ",");
+    *pfMore = TokMscIsToken(pExtract, ",");
     if (*pfMore) {
         TknPubSkipToken(pExtract);
     }
@@ -340,7 +329,7 @@ typedef UI16 (*FTokDeclareList)(STokCONTEXT *psContext, UI16 nSpace, UI16 *pnCou
 // A DIM statement: at least one item, then the space limits.
 static UI16 ParseDimStatement(STokCONTEXT *psContext, FTokDeclareList pfDeclareList)
 {
-    UI16 nSpace = InRoutine(psContext) ? ZULVARSPACE_LOCAL : ZULVARSPACE_GLOBAL;
+    UI16 nSpace = TokMscInRoutine(psContext) ? ZULVARSPACE_LOCAL : ZULVARSPACE_GLOBAL;
     UI16 nCount = 0;
     UI16 rc = pfDeclareList(psContext, nSpace, &nCount, TOK_DECL_ALLOWED_DIM);
     if (RESULT_IS_FAIL(rc)) {
@@ -360,10 +349,10 @@ UI16 TokPrsV2DeclareList(STokCONTEXT *psContext, UI16 nSpace, UI16 *pnCount, UI1
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    if (IsToken(pExtract, ")")) {
+    if (TokMscIsToken(pExtract, ")")) {
         return SUCCESS;
     }
-    UI16 nListPos = Here(psContext);
+    UI16 nListPos = TokPcwHere(psContext);
     for (;;) {
         STokVARDECLARE sVarDeclare;
         rc = TokPrsV2ParseDeclItem(psContext, &sVarDeclare, nAllowed);
@@ -423,7 +412,7 @@ UI16 TokPrsV2ParseDIM(STokCONTEXT *psContext, const STokRSRVDKEY *)
 UI16 TokPrsRoutineHeader(STokCONTEXT *psContext, const STokRSRVDKEY *, UI16 nKind, bool fCurrentSyntax)
 {
     STknLINEEXTRACT *pExtract = &psContext->msLineExtract;
-    if (InRoutine(psContext)) {
+    if (TokMscInRoutine(psContext)) {
         return TOK_NESTED_ROUTINE_BLOCK;
     }
     if (psContext->mpNest != nullptr && psContext->mpNest->mTos != -1) {
@@ -436,7 +425,7 @@ UI16 TokPrsRoutineHeader(STokCONTEXT *psContext, const STokRSRVDKEY *, UI16 nKin
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    psContext->msCurrentRoutine.mnLabelPos = Here(psContext);
+    psContext->msCurrentRoutine.mnLabelPos = TokPcwHere(psContext);
     psContext->msLocalVars.mnFirst = TOK_PCODE_PLACEHOLDER;
     psContext->msLocalVars.mnLastLink = TOK_PCODE_PLACEHOLDER;
     psContext->mpVarChain = &psContext->msLocalVars;
@@ -489,7 +478,7 @@ UI16 TokPrsRoutineHeader(STokCONTEXT *psContext, const STokRSRVDKEY *, UI16 nKin
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return PatchRecordWord(psContext, TOK_LBL_IDX_CODE_START, Here(psContext));
+    return PatchRecordWord(psContext, TOK_LBL_IDX_CODE_START, TokPcwHere(psContext));
 }
 
 UI16 TokPrsV2ParseSUB(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey)
@@ -510,10 +499,10 @@ UI16 TokPrsV2ParseFUNCTION(STokCONTEXT *psContext, const STokRSRVDKEY *pRsrvdKey
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    if (pExtract->mnTokenLen != 0 && !IsToken(pExtract, ":")) {
+    if (pExtract->mnTokenLen != 0 && !TokMscIsToken(pExtract, ":")) {
         UI16 nKeyword = TokExtKeywordEnum(pExtract);
         TknPubSkipToken(pExtract);
-        if (nKeyword != KW_AS) {
+        if (nKeyword != TOK_KW_AS) {
             return TOK_UNEXPECTED_TOKEN_IN_VARDEC;
         }
         rc = ReadTypeKeyword(psContext, &psContext->msCurrentRoutine.meRetType);
@@ -623,8 +612,9 @@ UI16 TokPrsDeclareVariable(STokCONTEXT *psContext, UI16 nSpace, UI16 eVarType, U
     if (nNewSize >= TOK_BLOCK_SIZE_LIMIT) {
         return TOK_VAR_MEMSPACE_OVERFLOW;
     }
-    if (TokPcwPatchWord(psContext->mpFile, nArrayLenPos, (UI16)nSize) != 1) {
-        return TOK_PCODE_WRITE_ERROR;
+    rc = TokPrcPatch(psContext, nArrayLenPos, (UI16)nSize);
+    if (RESULT_IS_FAIL(rc)) {
+        return rc;
     }
     nBlockSize = (UI16)nNewSize;
     return SUCCESS;
@@ -638,10 +628,10 @@ UI16 TokPrsDeclareList(STokCONTEXT *psContext, UI16 nSpace, UI16 *pnCount, UI16 
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    if (IsToken(pExtract, ")")) {
+    if (TokMscIsToken(pExtract, ")")) {
         return SUCCESS;
     }
-    UI16 nListPos = Here(psContext);
+    UI16 nListPos = TokPcwHere(psContext);
     for (;;) {
         STokVARDECLARE sVarDeclare;
         std::memset(&sVarDeclare, 0, sizeof(sVarDeclare));
@@ -654,8 +644,8 @@ UI16 TokPrsDeclareList(STokCONTEXT *psContext, UI16 nSpace, UI16 *pnCount, UI16 
             return rc;
         }
         UI16 nKeyword = TokExtKeywordEnum(pExtract);
-        if (nKeyword == KW_BYREF || nKeyword == KW_BYVAL) {
-            sVarDeclare.mFlags |= nKeyword == KW_BYREF ? TOK_DECL_BYREF : TOK_DECL_BYVAL;
+        if (nKeyword == TOK_KW_BYREF || nKeyword == TOK_KW_BYVAL) {
+            sVarDeclare.mFlags |= nKeyword == TOK_KW_BYREF ? TOK_DECL_BYREF : TOK_DECL_BYVAL;
             TknPubSkipToken(pExtract);
             if (!(nAllowed & TOK_DECL_ALLOW_BYXXX)) {
                 return TOK_UNEXPECTED_BYXXX;

@@ -190,8 +190,8 @@ UI16 TokExpApplyOperator(STokCONTEXT *psContext, STokEXPREVALINFO *pExprEvalInfo
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    if (nId == 3) {
-        return SUCCESS; // POSITIVE writes nothing
+    if (nId == TOK_OPID_POSITIVE) {
+        return SUCCESS; // writes nothing
     }
     DEVASSERT(pExprEvalInfo->meVarType < ZULTYPE_COMPLEX_TYPE);
     return TokPcwWrite1(psContext, TokExpOperatorToPcode(nId), pExprEvalInfo->meVarType);

@@ -545,16 +545,3 @@ const STokOPERATOR gaTokOperators[TOK_NUMOF_OPERATORS + 1] = {
     {")", 2}, // 24 NOP
     {nullptr, 0},
 };
-
-const STokKEYNAME gaTokAtCmdWords[TOK_NUMOF_ATCMDWORDS + 1] = {
-    {0x121, "!"},
-    {0x13D, "="},
-    {0x13F, "?"},
-    {0x241, "AT"},
-    {0x253, "SO"},
-    {0x341, "ATI"},
-    {0x341, "ATZ"},
-    {0x541, "ABORT"},
-    {0x652, "RESUME"},
-    {0, nullptr},
-};

@@ -391,27 +391,27 @@ UI16 TokExtReadLabel(SFsaFILE *pFile, STknLINEEXTRACT *pLineExtract, UI16 nStart
             break;
         }
         if (pLabelInfo != nullptr) {
-            UI16 nOpcode = (UI16)(aPCode[0] & 0xFF);
+            UI16 nOpcode = TokFmtOpcode(aPCode[0]);
             if (nOpcode == TOKOP_SUB) {
                 DEVASSERT(nReadItems==7);
                 pLabelInfo->eType = ETOK_LABEL_TYPE_SUB;
-                pLabelInfo->mNumArgs = aPCode[3];
+                pLabelInfo->mNumArgs = aPCode[TOK_LBL_IDX_NUM_ARGS];
                 pLabelInfo->mLabelOffset = nPos;
             } else if (nOpcode == TOKOP_FUNCTION) {
                 DEVASSERT(nReadItems==8);
                 pLabelInfo->eType = ETOK_LABEL_TYPE_FUNCTION;
-                pLabelInfo->mNumArgs = aPCode[3];
+                pLabelInfo->mNumArgs = aPCode[TOK_LBL_IDX_NUM_ARGS];
                 pLabelInfo->mLabelOffset = nPos;
-                pLabelInfo->mRetType = aPCode[7];
+                pLabelInfo->mRetType = aPCode[TOK_LBL_IDX_RET_TYPE];
             } else {
                 DEVFAIL("Unknown label type pcode");
             }
         }
-        if (aPCode[2] == nHash) {
+        if (aPCode[TOK_LBL_IDX_HASH] == nHash) {
             nResult = SUCCESS;
             break;
         }
-        nPos = aPCode[1];
+        nPos = aPCode[TOK_LBL_IDX_NEXT];
         if (nPos > 0xFFFE) {
             nResult = TOK_LABEL_MISSING;
             break;

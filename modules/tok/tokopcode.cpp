@@ -16,12 +16,6 @@ static const UI16 gaTokMscPopArrOps[2][3] = {{TOKOP_POPVARARRCL, TOKOP_POPVARARR
 static const UI16 gaTokMscPushRefOps[3] = {TOKOP_IPUSHVARCL, TOKOP_IPUSHVARCG, TOKOP_IPUSHVARCS};
 static const UI16 gaTokMscPopRefOps[3] = {TOKOP_IPOPVARCL, TOKOP_IPOPVARCG, TOKOP_IPOPVARCS};
 
-// Keyword numbers of the type keywords.
-constexpr UI16 TOK_KEYWORD_LONG = 15;
-constexpr UI16 TOK_KEYWORD_ULONG = 34;
-constexpr UI16 TOK_KEYWORD_STRING = 46;
-constexpr UI16 TOK_KEYWORD_INTEGER = 58;
-
 static UI16 TokMscPrvSpace(const STokVARDEF *pVarDef)
 {
     if (pVarDef->mMemSpace >= ZULVARSPACE_NUMOF) {
@@ -85,12 +79,12 @@ UI16 TokMscTypeFromName(const SRbfRINGBUF *pName)
 UI16 TokMscTypeFromKeyword(UI16 nKeywordEnum)
 {
     switch (nKeywordEnum) {
-    case TOK_KEYWORD_LONG:
-    case TOK_KEYWORD_INTEGER:
+    case TOK_KW_LONG:
+    case TOK_KW_INTEGER:
         return ZULTYPE_SLONG;
-    case TOK_KEYWORD_ULONG:
+    case TOK_KW_ULONG:
         return ZULTYPE_ULONG;
-    case TOK_KEYWORD_STRING:
+    case TOK_KW_STRING:
         return ZULTYPE_STRING;
     default:
         return ZULTYPE_ILLEGAL;
@@ -110,6 +104,16 @@ bool TokMscIsBinaryOperator(I16 nOperatorId)
 bool TokMscIsEndOfStatement(const STknLINEEXTRACT *pLineExtract)
 {
     return RbfPubGetDataLen(&pLineExtract->msToken) == 0 || RbfPubIsEqualCStr(&pLineExtract->msToken, ":");
+}
+
+bool TokMscIsToken(const STknLINEEXTRACT *pLineExtract, const char *pText)
+{
+    return pLineExtract->mnTokenLen != 0 && RbfPubIsEqualCStr(&pLineExtract->msToken, pText);
+}
+
+bool TokMscInRoutine(const STokCONTEXT *psContext)
+{
+    return psContext->msCurrentRoutine.mnLabelPos != 0;
 }
 
 bool TokMscIsIdentChar(UI8 nByte)

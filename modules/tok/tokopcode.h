@@ -26,6 +26,10 @@ UI16 TokMscTypeFromKeyword(UI16 nKeywordEnum);
 bool TokMscIsUnaryOperator(I16 nOperatorId);
 bool TokMscIsBinaryOperator(I16 nOperatorId);
 bool TokMscIsEndOfStatement(const STknLINEEXTRACT *pLineExtract);
+// The current token is there and is exactly pText.
+bool TokMscIsToken(const STknLINEEXTRACT *pLineExtract, const char *pText);
+// Between a SUB or FUNCTION line and its end.
+bool TokMscInRoutine(const STokCONTEXT *psContext);
 bool TokMscIsIdentifier(const SRbfRINGBUF *pName);
 bool TokMscIsIdentChar(UI8 nByte);
 

@@ -63,7 +63,9 @@ UI16 TokPrcCompileUserCall(STokCONTEXT *psContext, const STokCODELABELINFO *pLab
 UI16 TokExpCompileExpression(STokCONTEXT *psContext, UI16 *pnType);
 UI16 TokExpGetConstExpr(STokCONTEXT *psContext, I32 *pnValue);
 
-// Line helper: takes the rest of the line.
+// Line helpers: take the rest of the line, or the tokens up to a ":" (which
+// stays unconsumed).
 UI16 TokPrsSkipRestOfLine(STokCONTEXT *psContext);
+UI16 TokPrsSkipToColon(STokCONTEXT *psContext);
 
 #endif

@@ -8,10 +8,12 @@
 #include "devreport.h"
 #include "resultcodes.h"
 #include "tkspublic.h"
+#include "tokblock.h"
 #include "tokevents.h"
 #include "tokexpr.h"
 #include "tokformat.h"
 #include "toklookup.h"
+#include "tokopcode.h"
 #include "tokparsefuncs.h"
 #include "tokwriter.h"
 #include "zugpublic.h"
@@ -23,8 +25,6 @@ constexpr UI16 ONERROR_MODE_REDO = 0;
 constexpr UI16 ONERROR_MODE_NEXT = 1;
 constexpr UI16 ONERROR_MODE_EXIT = 2;
 constexpr UI16 THROWEVENT_CONTEXT = 15;
-
-bool InRoutine(const STokCONTEXT *psContext) { return psContext->msCurrentRoutine.mnLabelPos != 0; }
 
 bool InSub(const STokCONTEXT *psContext) { return psContext->msCurrentRoutine.meRetType == ZULTYPE_ILLEGAL; }
 
@@ -51,7 +51,7 @@ UI16 ExpectEndOfLine(STokCONTEXT *psContext)
 // outside a FUNCTION nothing is read (nInSubCode names the SUB's statement).
 UI16 CompileResult(STokCONTEXT *psContext, UI16 nInSubCode)
 {
-    if (!InRoutine(psContext)) {
+    if (!TokMscInRoutine(psContext)) {
         return TOK_ORPHAN_END_EXIT;
     }
     if (InSub(psContext)) {
@@ -62,11 +62,6 @@ UI16 CompileResult(STokCONTEXT *psContext, UI16 nInSubCode)
         return TokExpCompileTypedExpr(psContext, eRetType);
     }
     return TokExpCompileExpression(psContext, &eRetType);
-}
-
-UI16 PatchRecordWord(STokCONTEXT *psContext, UI16 nPos, UI16 nValue)
-{
-    return TokPcwPatchWord(psContext->mpFile, nPos, nValue) == 1 ? SUCCESS : TOK_PCODE_WRITE_ERROR;
 }
 
 // Reads a handler's record and checks it; the file position is put back in
@@ -135,7 +130,7 @@ bool TokPrsCheckRoutineArgs(STokCONTEXT *psContext, UI16, const char *pLetters, 
 
 UI16 TokPrsEndRoutine(STokCONTEXT *psContext, UI16 nOpcode)
 {
-    if (!InRoutine(psContext)) {
+    if (!TokMscInRoutine(psContext)) {
         return TOK_ORPHAN_END_EXIT;
     }
     if (!InSub(psContext) && nOpcode != TOKOP_ENDFUNC) {
@@ -159,16 +154,16 @@ UI16 TokPrsEndRoutine(STokCONTEXT *psContext, UI16 nOpcode)
         return rc;
     }
     // The jump in front of the record skips the routine, this end included.
-    rc = PatchRecordWord(psContext, (UI16)(nRecordPos - 1), psContext->mnPcodeWords);
+    rc = TokPrcPatch(psContext, (UI16)(nRecordPos - 1), psContext->mnPcodeWords);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    rc = PatchRecordWord(psContext, (UI16)(nRecordPos + TOK_LBL_IDX_SIMPLE_LOCAL),
-                         (UI16)(psContext->mnSimpleLocalSize + (psContext->mnSimpleLocalSize & 1)));
+    rc = TokPrcPatch(psContext, (UI16)(nRecordPos + TOK_LBL_IDX_SIMPLE_LOCAL),
+                     (UI16)(psContext->mnSimpleLocalSize + (psContext->mnSimpleLocalSize & 1)));
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    rc = PatchRecordWord(psContext, (UI16)(nRecordPos + TOK_LBL_IDX_COMPLEX_LOCAL), psContext->mnComplexLocalSize);
+    rc = TokPrcPatch(psContext, (UI16)(nRecordPos + TOK_LBL_IDX_COMPLEX_LOCAL), psContext->mnComplexLocalSize);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -182,7 +177,7 @@ UI16 TokPrsEndRoutine(STokCONTEXT *psContext, UI16 nOpcode)
 
 UI16 TokPrsExitRoutine(STokCONTEXT *psContext, UI16 nOpcode)
 {
-    if (!InRoutine(psContext)) {
+    if (!TokMscInRoutine(psContext)) {
         return TOK_ORPHAN_END_EXIT;
     }
     if (!InSub(psContext) && nOpcode != TOKOP_EXITFUNC) {

@@ -25,17 +25,8 @@
 
 namespace {
 
-constexpr UI16 KW_ELSE = 14;
-
 // Word 0 of a long-form CASE before its length word is known.
 constexpr UI16 CASE_LIST_HEAD_WORDS = 3;
-
-UI16 Here(const STokCONTEXT *psContext) { return psContext->mnPcodeWords; }
-
-bool IsToken(const STknLINEEXTRACT *pExtract, const char *pText)
-{
-    return pExtract->mnTokenLen != 0 && RbfPubIsEqualCStr(&pExtract->msToken, pText);
-}
 
 bool LessOrEqual(UI16 eVarType, I32 a, I32 b)
 {
@@ -56,20 +47,6 @@ UI16 GetCaseValue(STokCONTEXT *psContext, UI16 eVarType, I32 *pnValue)
     return TokMscIsValueInTypeRange(eVarType, *pnValue) ? SUCCESS : TOK_CONSTANT_OUTOF_RANGE;
 }
 
-// One value of a list: two words, with the room check and the count that
-// every other instruction word gets.
-UI16 WriteListValue(STokCONTEXT *psContext, UI16 eVarType, I32 nValue)
-{
-    if ((UI32)psContext->mnPcodeMaxWords < (UI32)psContext->mnPcodeWords + 2) {
-        return TOK_PCODE_WRITE_OVERRUN;
-    }
-    if (TokPcwWriteLong(psContext, eVarType, (UI32)nValue) != 2) {
-        return TOK_PCODE_WRITE_ERROR;
-    }
-    psContext->mnPcodeWords = (UI16)(psContext->mnPcodeWords + 2);
-    return SUCCESS;
-}
-
 // Closes the statements before this CASE: the selector's branch (first CASE)
 // or the previous CASE's, whose link word then gets this position.
 UI16 CloseBranchBefore(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI16 nSelectPos)
@@ -80,7 +57,7 @@ UI16 CloseBranchBefore(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI16 n
         if (RESULT_IS_FAIL(rc)) {
             return rc;
         }
-        rc = TokPrcPatch(psContext, (UI16)(nSelectPos + 2), Here(psContext));
+        rc = TokPrcPatch(psContext, (UI16)(nSelectPos + 2), TokPcwHere(psContext));
         pBlockInfo->mInfo = (UI16)((pBlockInfo->mInfo & 0xFF00) | ETOK_BLOCK_CASE);
         return rc;
     }
@@ -89,7 +66,7 @@ UI16 CloseBranchBefore(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI16 n
         return rc;
     }
     pBlockInfo->mCodeOffset++;
-    return TokPrcPatch(psContext, pBlockInfo->mCodeOffset, Here(psContext));
+    return TokPrcPatch(psContext, pBlockInfo->mCodeOffset, TokPcwHere(psContext));
 }
 
 // A CASE test as read back from the file.
@@ -241,14 +218,11 @@ I32 TokPrcCaseValueToNative(UI16 eVarType, const PCODE *pWords)
 UI16 TokPrcParseSELECT(STokCONTEXT *psContext, const STokRSRVDKEY *)
 {
     UI16 eVarType = 0;
-    UI16 rc = TokExtGetOptionalType(psContext, &eVarType, 0);
+    UI16 rc = TokPrcGetIntegerType(psContext, &eVarType);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    if (eVarType == ZULTYPE_STRING) {
-        return TOK_TYPE_MISMATCH;
-    }
-    UI16 nSelect = Here(psContext);
+    UI16 nSelect = TokPcwHere(psContext);
     rc = TokPrcNestPushTyped(psContext, nSelect, ETOK_BLOCK_SELECT, eVarType);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
@@ -257,12 +231,12 @@ UI16 TokPrcParseSELECT(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    UI16 nJump = Here(psContext);
+    UI16 nJump = TokPcwHere(psContext);
     rc = TokPcwWriteJump(psContext, TOKOP_JMP, TOK_PCODE_PLACEHOLDER);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    rc = TokPrcNestPushTyped(psContext, Here(psContext), ETOK_BLOCK_SELECT_START, eVarType);
+    rc = TokPrcNestPushTyped(psContext, TokPcwHere(psContext), ETOK_BLOCK_SELECT_START, eVarType);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -277,7 +251,7 @@ UI16 TokPrcParseSELECT(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcPatch(psContext, (UI16)(nJump + 1), Here(psContext));
+    return TokPrcPatch(psContext, (UI16)(nJump + 1), TokPcwHere(psContext));
 }
 
 UI16 TokPrcParseCASE(STokCONTEXT *psContext, const STokRSRVDKEY *)
@@ -300,7 +274,7 @@ UI16 TokPrcParseCASE(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    if (TokExtKeywordEnum(pExtract) == KW_ELSE) {
+    if (TokExtKeywordEnum(pExtract) == TOK_KW_ELSE) {
         if (TokPrcBlockType(pBlockInfo) != ETOK_BLOCK_CASE) {
             return TOK_MISSING_CASE_XX;
         }
@@ -346,7 +320,7 @@ UI16 TokPrcParseCaseValues(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI
         eForm = SINGLE;
     } else if (RbfPubIsEqualCStrNoCase(&pExtract->msToken, "TO")) {
         eForm = RANGE;
-    } else if (IsToken(pExtract, ",")) {
+    } else if (TokMscIsToken(pExtract, ",")) {
         eForm = LIST;
     } else {
         return TOK_UNEXPECTED_TOKEN_IN_CMD;
@@ -368,7 +342,7 @@ UI16 TokPrcParseCaseValues(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    UI16 nTest = Here(psContext);
+    UI16 nTest = TokPcwHere(psContext);
     pBlockInfo->mCodeOffset = nTest;
     *pnTestPos = nTest;
 
@@ -383,7 +357,7 @@ UI16 TokPrcParseCaseValues(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    rc = WriteListValue(psContext, eVarType, nLow);
+    rc = TokPcwWriteValue(psContext, eVarType, (UI32)nLow);
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
@@ -394,7 +368,7 @@ UI16 TokPrcParseCaseValues(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI
         if (RESULT_IS_FAIL(rc)) {
             return rc;
         }
-        rc = WriteListValue(psContext, eVarType, nValue);
+        rc = TokPcwWriteValue(psContext, eVarType, (UI32)nValue);
         if (RESULT_IS_FAIL(rc)) {
             return rc;
         }
@@ -406,7 +380,7 @@ UI16 TokPrcParseCaseValues(STokCONTEXT *psContext, STokBLOCKINFO *pBlockInfo, UI
         if (TokMscIsEndOfStatement(pExtract)) {
             break;
         }
-        if (!IsToken(pExtract, ",")) {
+        if (!TokMscIsToken(pExtract, ",")) {
             return TOK_UNEXPECTED_TOKEN_IN_CMD;
         }
         TknPubSkipToken(pExtract);
@@ -477,5 +451,5 @@ UI16 TokPrcParseENDSELECT(STokCONTEXT *psContext, const STokRSRVDKEY *)
     if (RESULT_IS_FAIL(rc)) {
         return rc;
     }
-    return TokPrcPatch(psContext, (UI16)(nSelect + 1), Here(psContext));
+    return TokPrcPatch(psContext, (UI16)(nSelect + 1), TokPcwHere(psContext));
 }

@@ -23,45 +23,129 @@ static void TokPcwPrvCheckContext(const STokCONTEXT *psContext)
     DEVASSERT(psContext->mnMagicNumber == 0x12345678);
 }
 
-// One word; 0xFFFF goes out as an erased (placeholder) word.
-static UI16 TokPcwPrvPutWord(SFsaFILE *psFile, PCODE nWord)
+// An instruction as it is built before any of it is written: its words,
+// which of them go out as placeholders (erased words), and for a STRCONST
+// the text packed after them.
+struct STokPCWINSTR
 {
-    if (nWord == TOK_PCODE_PLACEHOLDER) {
-        return TokPcwWritePlaceholder(psFile);
+    PCODE maWords[TOK_PCW_MAX_INSTR];
+    UI32 mnPlaceholders;        // bit i: word i is a placeholder
+    UI16 mnLen;
+    const SRbfRINGBUF *mpText;  // upper-cased packed text, or NULL
+    UI16 mnTextWords;
+};
+
+// A data word: written as it is, even 0xFFFF.
+static void TokPcwPrvAdd(STokPCWINSTR *pInstr, PCODE nWord)
+{
+    DEVASSERT(pInstr->mnLen < TOK_PCW_MAX_INSTR);
+    if (pInstr->mnLen < TOK_PCW_MAX_INSTR) {
+        pInstr->maWords[pInstr->mnLen++] = nWord;
     }
-    return TokPcwWriteWord(psFile, nWord);
 }
 
-// The common frame: all of it fits, all of it is written, then it counts.
-static UI16 TokPcwPrvWriteInstr(STokCONTEXT *psContext, const PCODE *pWords, UI16 nLen)
+static void TokPcwPrvAddPlaceholder(STokPCWINSTR *pInstr)
 {
-    if (TokPcwPrvRoom(psContext) < nLen) {
-        return TOK_PCODE_WRITE_OVERRUN;
+    if (pInstr->mnLen < TOK_PCW_MAX_INSTR) {
+        pInstr->mnPlaceholders |= (UI32)1 << pInstr->mnLen;
     }
+    TokPcwPrvAdd(pInstr, TOK_PCODE_PLACEHOLDER);
+}
+
+// An operand: 0xFFFF means "not known yet" and goes out as a placeholder.
+static void TokPcwPrvAddOperand(STokPCWINSTR *pInstr, PCODE nWord)
+{
+    if (nWord == TOK_PCODE_PLACEHOLDER) {
+        TokPcwPrvAddPlaceholder(pInstr);
+    } else {
+        TokPcwPrvAdd(pInstr, nWord);
+    }
+}
+
+// A 32-bit value as two operands, high word first.
+static void TokPcwPrvAddLong(STokPCWINSTR *pInstr, UI16 nVarType, UI32 nValue)
+{
+    UI16 nType = (UI16)(nVarType & ~ZULTYPE_REFTYPE_MASK);
+    if (nType != ZULTYPE_ULONG && nType != ZULTYPE_SLONG) {
+        DEVFAIL("Unexpected var type");
+    }
+    TokPcwPrvAddOperand(pInstr, (PCODE)(nValue >> 16));
+    TokPcwPrvAddOperand(pInstr, (PCODE)(nValue & 0xFFFF));
+}
+
+static UI16 TokPcwPrvTotal(const STokPCWINSTR *pInstr)
+{
+    return (UI16)(pInstr->mnLen + pInstr->mnTextWords);
+}
+
+// Writes the words as built; returns the words the file took.
+static UI16 TokPcwPrvPutWords(SFsaFILE *psFile, const STokPCWINSTR *pInstr)
+{
     UI16 nWritten = 0;
     UI16 i = 0;
-    while (i < nLen) {
-        if (pWords[i] == TOK_PCODE_PLACEHOLDER) {
-            nWritten = (UI16)(nWritten + TokPcwWritePlaceholder(psContext->mpFile));
+    while (i < pInstr->mnLen) {
+        if (pInstr->mnPlaceholders & ((UI32)1 << i)) {
+            nWritten = (UI16)(nWritten + TokPcwWritePlaceholder(psFile));
             i++;
             continue;
         }
-        // The words up to the next placeholder go out in one write, low byte first.
+        // The data words up to the next placeholder go out in one write, low byte first.
         UI8 baRun[2 * TOK_PCW_MAX_INSTR];
         UI16 nRun = 0;
-        while (i + nRun < nLen && nRun < TOK_PCW_MAX_INSTR && pWords[i + nRun] != TOK_PCODE_PLACEHOLDER) {
-            baRun[2 * nRun] = (UI8)(pWords[i + nRun] & 0xFF);
-            baRun[2 * nRun + 1] = (UI8)(pWords[i + nRun] >> 8);
+        while (i + nRun < pInstr->mnLen && !(pInstr->mnPlaceholders & ((UI32)1 << (i + nRun)))) {
+            baRun[2 * nRun] = (UI8)(pInstr->maWords[i + nRun] & 0xFF);
+            baRun[2 * nRun + 1] = (UI8)(pInstr->maWords[i + nRun] >> 8);
             nRun++;
         }
-        nWritten = (UI16)(nWritten + FsaPubWrite(psContext->mpFile, baRun, nRun, 2));
+        nWritten = (UI16)(nWritten + FsaPubWrite(psFile, baRun, nRun, 2));
         i = (UI16)(i + nRun);
     }
-    if (nWritten != nLen) {
+    if (pInstr->mpText != nullptr) {
+        nWritten = (UI16)(nWritten + TokPcwWritePackedString(psFile, pInstr->mpText, true, 0));
+    }
+    return nWritten;
+}
+
+static bool TokPcwPrvHasRoom(const STokCONTEXT *psContext, UI32 nWords)
+{
+    return TokPcwPrvRoom(psContext) >= nWords;
+}
+
+// The common step once the room is checked: every word reaches the file,
+// then the words count.
+static UI16 TokPcwPrvEmit(STokCONTEXT *psContext, const STokPCWINSTR *pInstr)
+{
+    UI16 nTotal = TokPcwPrvTotal(pInstr);
+    if (TokPcwPrvPutWords(psContext->mpFile, pInstr) != nTotal) {
         return TOK_PCODE_WRITE_ERROR;
     }
-    psContext->mnPcodeWords = (UI16)(psContext->mnPcodeWords + nLen);
+    psContext->mnPcodeWords = (UI16)(psContext->mnPcodeWords + nTotal);
     return SUCCESS;
+}
+
+// All of it fits, all of it is written, then it counts.
+static UI16 TokPcwPrvWriteInstr(STokCONTEXT *psContext, const STokPCWINSTR *pInstr)
+{
+    if (!TokPcwPrvHasRoom(psContext, TokPcwPrvTotal(pInstr))) {
+        return TOK_PCODE_WRITE_OVERRUN;
+    }
+    return TokPcwPrvEmit(psContext, pInstr);
+}
+
+// Word 0 and the operands, each 0xFFFF a placeholder.
+static UI16 TokPcwPrvWriteOperands(STokCONTEXT *psContext, PCODE nWord0, const PCODE *pOperands, UI16 nOperands)
+{
+    STokPCWINSTR sInstr = {};
+    TokPcwPrvAddOperand(&sInstr, nWord0);
+    for (UI16 i = 0; i < nOperands; i++) {
+        TokPcwPrvAddOperand(&sInstr, pOperands ? pOperands[i] : TOK_PCODE_PLACEHOLDER);
+    }
+    return TokPcwPrvWriteInstr(psContext, &sInstr);
+}
+
+UI16 TokPcwHere(const STokCONTEXT *psContext)
+{
+    return psContext->mnPcodeWords;
 }
 
 UI16 TokPcwWriteWord(SFsaFILE *psFile, PCODE nWord)
@@ -113,37 +197,39 @@ UI16 TokPcwWritePackedString(SFsaFILE *psFile, const SRbfRINGBUF *pText, bool fU
 
 UI16 TokPcwWriteLong(STokCONTEXT *psContext, UI16 nVarType, UI32 nValue)
 {
-    UI16 nType = (UI16)(nVarType & ~ZULTYPE_REFTYPE_MASK);
-    if (nType != ZULTYPE_ULONG && nType != ZULTYPE_SLONG) {
-        DEVFAIL("Unexpected var type");
-    }
-    UI16 nWritten = TokPcwPrvPutWord(psContext->mpFile, (PCODE)(nValue >> 16));
-    nWritten = (UI16)(nWritten + TokPcwPrvPutWord(psContext->mpFile, (PCODE)(nValue & 0xFFFF)));
-    return nWritten;
+    STokPCWINSTR sInstr = {};
+    TokPcwPrvAddLong(&sInstr, nVarType, nValue);
+    return TokPcwPrvPutWords(psContext->mpFile, &sInstr);
+}
+
+UI16 TokPcwWriteValue(STokCONTEXT *psContext, UI16 nVarType, UI32 nValue)
+{
+    TokPcwPrvCheckContext(psContext);
+    STokPCWINSTR sInstr = {};
+    TokPcwPrvAddLong(&sInstr, nVarType, nValue);
+    return TokPcwPrvWriteInstr(psContext, &sInstr);
 }
 
 UI16 TokPcwWrite1(STokCONTEXT *psContext, UI16 nOpcode, UI16 nContextField)
 {
     TokPcwPrvCheckContext(psContext);
     DEVASSERT(nContextField<=( 0x0F ));
-    PCODE w = TokFmtWord(nOpcode, nContextField, 1);
-    return TokPcwPrvWriteInstr(psContext, &w, 1);
+    return TokPcwPrvWriteOperands(psContext, TokFmtWord(nOpcode, nContextField, 1), nullptr, 0);
 }
 
 UI16 TokPcwWrite2(STokCONTEXT *psContext, UI16 nOpcode, UI16 nContextField, UI16 nOperand)
 {
     TokPcwPrvCheckContext(psContext);
     DEVASSERT(nContextField<=( 0x0F ));
-    PCODE aw[2] = {TokFmtWord(nOpcode, nContextField, 2), nOperand};
-    return TokPcwPrvWriteInstr(psContext, aw, 2);
+    return TokPcwPrvWriteOperands(psContext, TokFmtWord(nOpcode, nContextField, 2), &nOperand, 1);
 }
 
 UI16 TokPcwWrite3(STokCONTEXT *psContext, UI16 nOpcode, UI16 nContextField, UI16 nOperand1, UI16 nOperand2)
 {
     TokPcwPrvCheckContext(psContext);
     DEVASSERT(nContextField<=( 0x0F ));
-    PCODE aw[3] = {TokFmtWord(nOpcode, nContextField, 3), nOperand1, nOperand2};
-    return TokPcwPrvWriteInstr(psContext, aw, 3);
+    PCODE aw[2] = {nOperand1, nOperand2};
+    return TokPcwPrvWriteOperands(psContext, TokFmtWord(nOpcode, nContextField, 3), aw, 2);
 }
 
 UI16 TokPcwWriteN(STokCONTEXT *psContext, UI16 nOpcode, UI16 nContextField, const UI16 *pParms, UI16 nNumOfParms)
@@ -153,12 +239,7 @@ UI16 TokPcwWriteN(STokCONTEXT *psContext, UI16 nOpcode, UI16 nContextField, cons
     DEVASSERT(nNumOfParms>0);
     UI16 nLenField = (UI16)(nNumOfParms + 1);
     DEVASSERT(nLenField<=( 0x0F ));
-    PCODE aw[TOK_PCW_MAX_INSTR];
-    aw[0] = TokFmtWord(nOpcode, nContextField, nLenField);
-    for (UI16 i = 0; i < nNumOfParms; i++) {
-        aw[i + 1] = pParms ? pParms[i] : TOK_PCODE_PLACEHOLDER;
-    }
-    return TokPcwPrvWriteInstr(psContext, aw, nLenField);
+    return TokPcwPrvWriteOperands(psContext, TokFmtWord(nOpcode, nContextField, nLenField), pParms, nNumOfParms);
 }
 
 UI16 TokPcwWriteCondJump(STokCONTEXT *psContext, UI16 nOpcode, UI16 nVarType, const UI16 *pAddrs, UI16 nNumOfAddrs)
@@ -169,26 +250,20 @@ UI16 TokPcwWriteCondJump(STokCONTEXT *psContext, UI16 nOpcode, UI16 nVarType, co
     DEVASSERT(nVarType != ZULTYPE_EMPTY);
     UI16 nLenField = (UI16)(nNumOfAddrs + 1);
     DEVASSERT(nLenField<=( 0x0F ));
-    PCODE aw[TOK_PCW_MAX_INSTR];
-    aw[0] = TokFmtWord(nOpcode, nVarType, nLenField);
-    for (UI16 i = 0; i < nNumOfAddrs; i++) {
-        aw[i + 1] = pAddrs ? pAddrs[i] : TOK_PCODE_PLACEHOLDER;
-    }
-    return TokPcwPrvWriteInstr(psContext, aw, nLenField);
+    return TokPcwPrvWriteOperands(psContext, TokFmtWord(nOpcode, nVarType, nLenField), pAddrs, nNumOfAddrs);
 }
 
 UI16 TokPcwWriteJump(STokCONTEXT *psContext, UI16 nOpcode, UI16 nTarget)
 {
     TokPcwPrvCheckContext(psContext);
-    PCODE aw[2] = {TokFmtWord(nOpcode, 0, 2), nTarget};
-    return TokPcwPrvWriteInstr(psContext, aw, 2);
+    return TokPcwPrvWriteOperands(psContext, TokFmtWord(nOpcode, 0, 2), &nTarget, 1);
 }
 
 UI16 TokPcwReserveWords(STokCONTEXT *psContext, UI16 nNumOfWords)
 {
     TokPcwPrvCheckContext(psContext);
     DEVASSERT(nNumOfWords>0);
-    if (TokPcwPrvRoom(psContext) < nNumOfWords) {
+    if (!TokPcwPrvHasRoom(psContext, nNumOfWords)) {
         return TOK_PCODE_WRITE_OVERRUN;
     }
     UI16 nWritten = 0;
@@ -205,30 +280,24 @@ UI16 TokPcwReserveWords(STokCONTEXT *psContext, UI16 nNumOfWords)
 UI16 TokPcwWriteHeader(STokCONTEXT *psContext)
 {
     TokPcwPrvCheckContext(psContext);
-    if (TokPcwPrvRoom(psContext) < TOK_HDR_WORDS) {
+    if (!TokPcwPrvHasRoom(psContext, TOK_HDR_WORDS)) {
         return TOK_PCODE_WRITE_OVERRUN;
     }
     if (TksPubGetFilePos(psContext->mpFile) != 0) {
         return TOK_HEADER_POS_NOT_AS_EXPECTED;
     }
     DEVASSERT(gnLangHashWordsLen == 2);
-    PCODE aw[TOK_HDR_WORDS] = {TOK_HDR_WORD0,         TOK_HDR_VERSION,       TOK_PCODE_PLACEHOLDER,
-                               TOK_PCODE_PLACEHOLDER, TOK_PCODE_PLACEHOLDER, TOK_PCODE_PLACEHOLDER,
-                               TOK_PCODE_PLACEHOLDER, gaLangHashWords[0],    gaLangHashWords[1]};
+    STokPCWINSTR sInstr = {};
+    TokPcwPrvAdd(&sInstr, TOK_HDR_WORD0);
+    TokPcwPrvAdd(&sInstr, TOK_HDR_VERSION);
+    while (sInstr.mnLen < TOK_HDR_IDX_LANG_HASH0) {
+        TokPcwPrvAddPlaceholder(&sInstr);
+    }
     // The hash words are data, never placeholders, whatever their value.
-    UI16 nWritten = 0;
-    for (UI16 i = 0; i < TOK_HDR_WORDS; i++) {
-        if (i >= TOK_HDR_IDX_LANG_HASH0) {
-            nWritten = (UI16)(nWritten + TokPcwWriteWord(psContext->mpFile, aw[i]));
-        } else {
-            nWritten = (UI16)(nWritten + TokPcwPrvPutWord(psContext->mpFile, aw[i]));
-        }
-    }
-    if (nWritten != TOK_HDR_WORDS) {
-        return TOK_PCODE_WRITE_ERROR;
-    }
-    psContext->mnPcodeWords = (UI16)(psContext->mnPcodeWords + TOK_HDR_WORDS);
-    return SUCCESS;
+    TokPcwPrvAdd(&sInstr, gaLangHashWords[0]);
+    TokPcwPrvAdd(&sInstr, gaLangHashWords[1]);
+    DEVASSERT(sInstr.mnLen == TOK_HDR_WORDS);
+    return TokPcwPrvEmit(psContext, &sInstr);
 }
 
 UI16 TokPcwWriteStrConst(STokCONTEXT *psContext, const SRbfRINGBUF *pText)
@@ -237,48 +306,44 @@ UI16 TokPcwWriteStrConst(STokCONTEXT *psContext, const SRbfRINGBUF *pText)
     UI16 nLen = pText ? RbfPubGetDataLen(pText) : 0;
     UI16 nTextWords = (UI16)((nLen + 1) / 2);
     // Room for the long form is asked also for the short one.
-    if ((UI32)TokPcwPrvRoom(psContext) < (UI32)nTextWords + 3) {
+    if (!TokPcwPrvHasRoom(psContext, (UI32)nTextWords + 3)) {
         return TOK_PCODE_WRITE_OVERRUN;
     }
-    UI16 nExpect;
-    UI16 nWritten;
+    STokPCWINSTR sInstr = {};
     if (nTextWords <= TOK_STRCONST_SHORT_MAX_WORDS) {
-        nExpect = (UI16)(nTextWords + 2);
-        nWritten = TokPcwWriteWord(psContext->mpFile, TokFmtWord(TOKOP_STRCONST, 0, nExpect));
+        TokPcwPrvAdd(&sInstr, TokFmtWord(TOKOP_STRCONST, 0, (UI16)(nTextWords + 2)));
     } else {
-        nExpect = (UI16)(nTextWords + 3);
-        nWritten = TokPcwWriteWord(psContext->mpFile, TokFmtWord(TOKOP_STRCONST, 0, 0));
-        nWritten = (UI16)(nWritten + TokPcwWriteWord(psContext->mpFile, (PCODE)(nTextWords + 2)));
+        TokPcwPrvAdd(&sInstr, TokFmtWord(TOKOP_STRCONST, 0, 0));
+        TokPcwPrvAdd(&sInstr, (PCODE)(nTextWords + 2));
     }
-    nWritten = (UI16)(nWritten + TokPcwWriteWord(psContext->mpFile, nLen));
+    TokPcwPrvAdd(&sInstr, nLen);
     if (nLen > 0) {
-        nWritten = (UI16)(nWritten + TokPcwWritePackedString(psContext->mpFile, pText, true, 0));
+        sInstr.mpText = pText;
     }
-    if (nWritten != nExpect) {
-        return TOK_PCODE_WRITE_ERROR;
-    }
-    psContext->mnPcodeWords = (UI16)(psContext->mnPcodeWords + nExpect);
-    return SUCCESS;
+    sInstr.mnTextWords = nTextWords;
+    return TokPcwPrvEmit(psContext, &sInstr);
 }
 
 UI16 TokPcwWriteStringLiteral(STokCONTEXT *psContext, SRbfRINGBUF *pLiteral)
 {
     TokPcwPrvCheckContext(psContext);
     UI32 nNeed = (UI32)RbfPubGetDataLen(pLiteral) / 2 + 4;
-    if (TokPcwPrvRoom(psContext) < nNeed) {
+    if (!TokPcwPrvHasRoom(psContext, nNeed)) {
         return TOK_PCODE_WRITE_OVERRUN;
     }
     UI16 nStart = TksPubGetFilePos(psContext->mpFile);
-    UI16 nWritten = TokPcwWriteWord(psContext->mpFile, TokFmtWord(TOKOP_STRCONST, 0, 0));
-    nWritten = (UI16)(nWritten + TokPcwWritePlaceholder(psContext->mpFile));
-    nWritten = (UI16)(nWritten + TokPcwWritePlaceholder(psContext->mpFile));
-    if (nWritten != 3) {
-        return TOK_PCODE_WRITE_ERROR;
+    // The word count and the byte count are known once the text is decoded.
+    STokPCWINSTR sInstr = {};
+    TokPcwPrvAdd(&sInstr, TokFmtWord(TOKOP_STRCONST, 0, 0));
+    TokPcwPrvAddPlaceholder(&sInstr);
+    TokPcwPrvAddPlaceholder(&sInstr);
+    UI16 nResult = TokPcwPrvEmit(psContext, &sInstr);
+    if (RESULT_IS_FAIL(nResult)) {
+        return nResult;
     }
-    psContext->mnPcodeWords = (UI16)(psContext->mnPcodeWords + 3);
 
     UI16 nBytes = 0;
-    UI16 nResult = TksPubWriteStringToFile(psContext->mpFile, pLiteral, &nBytes, false);
+    nResult = TksPubWriteStringToFile(psContext->mpFile, pLiteral, &nBytes, false);
     if (RESULT_IS_FAIL(nResult)) {
         return nResult;
     }
@@ -297,40 +362,49 @@ UI16 TokPcwWriteStringLiteral(STokCONTEXT *psContext, SRbfRINGBUF *pLiteral)
     return SUCCESS;
 }
 
+// A record about to be written at the current position joins its chain: the
+// previous record's link word gets this position, and the new record's link
+// word becomes the one to patch next.
+static UI16 TokPcwPrvLinkRecord(STokCONTEXT *psContext, UI16 *pnLastLink, UI16 nLinkIndex, UI16 *pnHere)
+{
+    UI16 nHere = TksPubGetFilePos(psContext->mpFile);
+    if (*pnLastLink != TOK_PCODE_PLACEHOLDER) {
+        if (TokPcwPatchWord(psContext->mpFile, *pnLastLink, nHere) != 1) {
+            return TOK_PCODE_WRITE_ERROR;
+        }
+    }
+    *pnLastLink = (UI16)(nHere + nLinkIndex);
+    *pnHere = nHere;
+    return SUCCESS;
+}
+
 UI16 TokPcwWriteDim(STokCONTEXT *psContext, UI16 nAddress, UI16 nVarType, UI16 *pArrayLenPos, UI16 nSearchHash)
 {
     TokPcwPrvCheckContext(psContext);
     DEVASSERT(pArrayLenPos);
     DEVASSERT(psContext->mpVarChain);
-    if (TokPcwPrvRoom(psContext) < TOK_DIM_WORDS) {
+    if (!TokPcwPrvHasRoom(psContext, TOK_DIM_WORDS)) {
         return TOK_PCODE_WRITE_OVERRUN;
     }
-    SFsaFILE *psFile = psContext->mpFile;
-    STokVARCHAIN *pChain = psContext->mpVarChain;
-    UI16 nHere = TksPubGetFilePos(psFile);
-    if (pChain->mnLastLink != TOK_PCODE_PLACEHOLDER) {
-        if (TokPcwPatchWord(psFile, pChain->mnLastLink, nHere) != 1) {
-            return TOK_PCODE_WRITE_ERROR;
-        }
+    UI16 nHere = 0;
+    UI16 nResult = TokPcwPrvLinkRecord(psContext, &psContext->mpVarChain->mnLastLink, TOK_DIM_IDX_NEXT, &nHere);
+    if (RESULT_IS_FAIL(nResult)) {
+        return nResult;
     }
-    UI16 nWritten = TokPcwWriteWord(psFile, TOK_DIM_WORD0);
-    pChain->mnLastLink = (UI16)(nHere + TOK_DIM_IDX_NEXT);
-    nWritten = (UI16)(nWritten + TokPcwWritePlaceholder(psFile));
-    nWritten = (UI16)(nWritten + TokPcwWriteWord(psFile, nSearchHash));
-    nWritten = (UI16)(nWritten + TokPcwWriteWord(psFile, nAddress));
-    nWritten = (UI16)(nWritten + TokPcwWriteWord(psFile, nVarType));
+    STokPCWINSTR sInstr = {};
+    TokPcwPrvAdd(&sInstr, TOK_DIM_WORD0);
+    TokPcwPrvAddPlaceholder(&sInstr);
+    TokPcwPrvAdd(&sInstr, nSearchHash);
+    TokPcwPrvAdd(&sInstr, nAddress);
+    TokPcwPrvAdd(&sInstr, nVarType);
     if (*pArrayLenPos != 0) {
         DEVASSERT(*pArrayLenPos >= 1);
-        nWritten = (UI16)(nWritten + TokPcwWriteWord(psFile, *pArrayLenPos));
+        TokPcwPrvAdd(&sInstr, *pArrayLenPos);
     } else {
         *pArrayLenPos = (UI16)(nHere + TOK_DIM_IDX_ARRAYLEN);
-        nWritten = (UI16)(nWritten + TokPcwWritePlaceholder(psFile));
+        TokPcwPrvAddPlaceholder(&sInstr);
     }
-    if (nWritten != TOK_DIM_WORDS) {
-        return TOK_PCODE_WRITE_ERROR;
-    }
-    psContext->mnPcodeWords = (UI16)(psContext->mnPcodeWords + TOK_DIM_WORDS);
-    return SUCCESS;
+    return TokPcwPrvEmit(psContext, &sInstr);
 }
 
 UI16 TokPcwWriteLabel(STokCONTEXT *psContext, UI16 nSearchHash, UI16 nOpcode, UI16 nRetType)
@@ -338,31 +412,26 @@ UI16 TokPcwWriteLabel(STokCONTEXT *psContext, UI16 nSearchHash, UI16 nOpcode, UI
     TokPcwPrvCheckContext(psContext);
     DEVASSERT(nOpcode == TOKOP_SUB || nOpcode == TOKOP_FUNCTION);
     UI16 nLen = (nOpcode == TOKOP_FUNCTION) ? TOK_FUNCTION_WORDS : TOK_SUB_WORDS;
-    if (TokPcwPrvRoom(psContext) < nLen) {
+    if (!TokPcwPrvHasRoom(psContext, nLen)) {
         return TOK_PCODE_WRITE_OVERRUN;
     }
-    SFsaFILE *psFile = psContext->mpFile;
-    UI16 nHere = TksPubGetFilePos(psFile);
-    if (psContext->mnLastLabelLink != TOK_PCODE_PLACEHOLDER) {
-        if (TokPcwPatchWord(psFile, psContext->mnLastLabelLink, nHere) != 1) {
-            return TOK_PCODE_WRITE_ERROR;
-        }
+    UI16 nHere = 0;
+    UI16 nResult = TokPcwPrvLinkRecord(psContext, &psContext->mnLastLabelLink, TOK_LBL_IDX_NEXT, &nHere);
+    if (RESULT_IS_FAIL(nResult)) {
+        return nResult;
     }
-    UI16 nWritten = TokPcwWriteWord(psFile, TokFmtWord(nOpcode, 0, nLen));
-    psContext->mnLastLabelLink = (UI16)(nHere + TOK_LBL_IDX_NEXT);
-    nWritten = (UI16)(nWritten + TokPcwWritePlaceholder(psFile));
-    nWritten = (UI16)(nWritten + TokPcwWriteWord(psFile, nSearchHash));
-    for (UI16 i = 0; i < 4; i++) {
-        nWritten = (UI16)(nWritten + TokPcwWritePlaceholder(psFile));
+    STokPCWINSTR sInstr = {};
+    TokPcwPrvAdd(&sInstr, TokFmtWord(nOpcode, 0, nLen));
+    TokPcwPrvAddPlaceholder(&sInstr);
+    TokPcwPrvAdd(&sInstr, nSearchHash);
+    // Argument count, code start and the local block sizes come later.
+    while (sInstr.mnLen < TOK_LBL_IDX_RET_TYPE) {
+        TokPcwPrvAddPlaceholder(&sInstr);
     }
     if (nOpcode == TOKOP_FUNCTION) {
-        nWritten = (UI16)(nWritten + TokPcwPrvPutWord(psFile, nRetType == ZULTYPE_ILLEGAL ? TOK_PCODE_PLACEHOLDER : nRetType));
+        TokPcwPrvAddOperand(&sInstr, nRetType == ZULTYPE_ILLEGAL ? TOK_PCODE_PLACEHOLDER : nRetType);
     }
-    if (nWritten != nLen) {
-        return TOK_PCODE_WRITE_ERROR;
-    }
-    psContext->mnPcodeWords = (UI16)(psContext->mnPcodeWords + nLen);
-    return SUCCESS;
+    return TokPcwPrvEmit(psContext, &sInstr);
 }
 
 UI16 TokPcwWriteCase(STokCONTEXT *psContext, UI16 nOpcode, UI16 nVarType, UI32 nLowValue, UI32 nHighValue)
@@ -374,28 +443,25 @@ UI16 TokPcwWriteCase(STokCONTEXT *psContext, UI16 nOpcode, UI16 nVarType, UI32 n
     if (nOpcode == TOKOP_CASERANGE) {
         nLen = (UI16)(nLen + nSize);
     }
-    if (TokPcwPrvRoom(psContext) < nLen) {
+    if (!TokPcwPrvHasRoom(psContext, nLen)) {
         return TOK_PCODE_WRITE_OVERRUN;
     }
-    UI16 nWritten = TokPcwWriteWord(psContext->mpFile, TokFmtWord(nOpcode, nVarType, nLen));
-    nWritten = (UI16)(nWritten + TokPcwWritePlaceholder(psContext->mpFile));
-    nWritten = (UI16)(nWritten + TokPcwWriteLong(psContext, nVarType, nLowValue));
+    STokPCWINSTR sInstr = {};
+    TokPcwPrvAdd(&sInstr, TokFmtWord(nOpcode, nVarType, nLen));
+    TokPcwPrvAddPlaceholder(&sInstr);
+    TokPcwPrvAddLong(&sInstr, nVarType, nLowValue);
     if (nOpcode == TOKOP_CASERANGE) {
-        nWritten = (UI16)(nWritten + TokPcwWriteLong(psContext, nVarType, nHighValue));
+        TokPcwPrvAddLong(&sInstr, nVarType, nHighValue);
     }
-    if (nWritten != nLen) {
-        return TOK_PCODE_WRITE_ERROR;
-    }
-    psContext->mnPcodeWords = (UI16)(psContext->mnPcodeWords + nLen);
-    return SUCCESS;
+    return TokPcwPrvEmit(psContext, &sInstr);
 }
 
 UI16 TokPcwWriteSelect(STokCONTEXT *psContext, UI16 nVarType, UI16 nPos)
 {
     TokPcwPrvCheckContext(psContext);
     DEVASSERT(nVarType < ZULTYPE_COMPLEX_TYPE);
-    PCODE aw[2] = {(PCODE)(0x20A9 | (nVarType << 8)), (PCODE)(nPos - 1)};
-    return TokPcwPrvWriteInstr(psContext, aw, 2);
+    PCODE nSlot = (PCODE)(nPos - 1);
+    return TokPcwPrvWriteOperands(psContext, TokFmtWord(TOKOP_SELECT, nVarType, 2), &nSlot, 1);
 }
 
 UI16 TokPcwWriteBuiltinCall(STokCONTEXT *psContext, bool fFunction, UI16 nRoutine, UI16 nSimpleVars, UI16 nComplexVars)
@@ -403,7 +469,8 @@ UI16 TokPcwWriteBuiltinCall(STokCONTEXT *psContext, bool fFunction, UI16 nRoutin
     TokPcwPrvCheckContext(psContext);
     DEVASSERT(nSimpleVars<=255);
     DEVASSERT(nComplexVars<=255);
-    if (TokPcwPrvRoom(psContext) < 3) {
+    // Room is checked before the bank, as for every other writer.
+    if (!TokPcwPrvHasRoom(psContext, 3)) {
         return TOK_PCODE_WRITE_OVERRUN;
     }
     UI16 nOpcode;
@@ -414,8 +481,8 @@ UI16 TokPcwWriteBuiltinCall(STokCONTEXT *psContext, bool fFunction, UI16 nRoutin
     } else {
         DEVFAIL("Unknown Built In Mask");
     }
-    PCODE aw[3] = {(PCODE)(0x3000 | nOpcode), (PCODE)(nRoutine & 0xFF), (PCODE)((nComplexVars << 8) + nSimpleVars)};
-    return TokPcwPrvWriteInstr(psContext, aw, 3);
+    PCODE aw[2] = {(PCODE)(nRoutine & 0xFF), (PCODE)((nComplexVars << 8) + nSimpleVars)};
+    return TokPcwPrvWriteOperands(psContext, TokFmtWord(nOpcode, 0, 3), aw, 2);
 }
 
 UI16 TokPcwWritePushImm(STokCONTEXT *psContext, UI16 nVarType, UI32 nValue)
@@ -424,16 +491,13 @@ UI16 TokPcwWritePushImm(STokCONTEXT *psContext, UI16 nVarType, UI32 nValue)
     UI16 nType = (UI16)(nVarType & ~ZULTYPE_REFTYPE_MASK);
     DEVASSERT(nType < ZULTYPE_COMPLEX_TYPE);
     UI16 nLen = (UI16)(ZulPubSizeOfInUI16(nType) + 1);
-    if (TokPcwPrvRoom(psContext) < nLen) {
+    if (!TokPcwPrvHasRoom(psContext, nLen)) {
         return TOK_PCODE_WRITE_OVERRUN;
     }
-    UI16 nWritten = TokPcwWriteWord(psContext->mpFile, TokFmtWord(TOKOP_PUSHIMM, 0, nLen));
-    nWritten = (UI16)(nWritten + TokPcwWriteLong(psContext, nType, nValue));
-    if (nWritten != nLen) {
-        return TOK_PCODE_WRITE_ERROR;
-    }
-    psContext->mnPcodeWords = (UI16)(psContext->mnPcodeWords + nLen);
-    return SUCCESS;
+    STokPCWINSTR sInstr = {};
+    TokPcwPrvAdd(&sInstr, TokFmtWord(TOKOP_PUSHIMM, 0, nLen));
+    TokPcwPrvAddLong(&sInstr, nType, nValue);
+    return TokPcwPrvEmit(psContext, &sInstr);
 }
 
 UI16 TokPcwWriteNewReference(STokCONTEXT *psContext, const STokVARDEF *pVarDef)
@@ -441,8 +505,8 @@ UI16 TokPcwWriteNewReference(STokCONTEXT *psContext, const STokVARDEF *pVarDef)
     TokPcwPrvCheckContext(psContext);
     DEVASSERT(pVarDef->mMemSpace <= 0xFF);
     DEVASSERT((pVarDef->mVarType | 0x80) <= 0xFF);
-    PCODE aw[3] = {0x30CF, pVarDef->mAddress, (PCODE)((pVarDef->mMemSpace << 8) | (pVarDef->mVarType | 0x80))};
-    return TokPcwPrvWriteInstr(psContext, aw, 3);
+    PCODE aw[2] = {pVarDef->mAddress, (PCODE)((pVarDef->mMemSpace << 8) | (pVarDef->mVarType | ZULTYPE_REFTYPE_MASK))};
+    return TokPcwPrvWriteOperands(psContext, TokFmtWord(TOKOP_NEWREFERENCE, 0, 3), aw, 2);
 }
 
 UI16 TokPcwWriteDrop(STokCONTEXT *psContext, UI16 nCount)

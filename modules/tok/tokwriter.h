@@ -19,6 +19,12 @@ UI16 TokPcwPatchWord(SFsaFILE *psFile, UI16 nPos, PCODE nWord);
 UI16 TokPcwWritePackedString(SFsaFILE *psFile, const SRbfRINGBUF *pText, bool fUpperCase, UI16 nMinLen);
 // Two words, high word first; the caller accounts for them.
 UI16 TokPcwWriteLong(STokCONTEXT *psContext, UI16 nVarType, UI32 nValue);
+// The same as an instruction's further operands (a CASE list's values):
+// room checked and counted like every instruction; result code.
+UI16 TokPcwWriteValue(STokCONTEXT *psContext, UI16 nVarType, UI32 nValue);
+
+// The position the next instruction gets: the words written so far.
+UI16 TokPcwHere(const STokCONTEXT *psContext);
 
 // Instruction writers: result code.
 UI16 TokPcwWrite1(STokCONTEXT *psContext, UI16 nOpcode, UI16 nContextField);

@@ -9,6 +9,7 @@
 
 #include "../core/childprocess.h"
 #include "scrivel.h"
+#include "scrivelfiles.h"
 
 namespace {
 
@@ -65,6 +66,23 @@ void WriteFile(const std::string &path, const std::string &text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Runs scrivel through a shell line that sets up its standard output and
+// limits; the shell's own standard output (and scrivel's standard error)
+// is what comes back.
+SChildResult RunScrivelShell(const TempFolder &dir, const std::string &setup, const std::vector<std::string> &args,
+                             const std::string &redirect)
+{
+    std::vector<std::string> shellArgs = {"-c", setup + " exec \"$0\" \"$@\" 2>&1 " + redirect, SCRIVEL_EXE};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return RunProgram("/bin/bash", dir.Path(), shellArgs);
+}
+
+bool IsLink(const std::string &path)
+{
+    struct stat sInfo;
+    return lstat(path.c_str(), &sInfo) == 0 && S_ISLNK(sInfo.st_mode);
+}
+
 TEST(ScrivelCli, NoArgumentPrintsUsageAndExits1)
 {
     TempFolder dir;
@@ -87,6 +105,8 @@ TEST(ScrivelCli, InformationPrints)
         {{".", "/h", "100%% %x %5u"}, "100% 4fdf 48759\n"},
         {{".", "/h", "%#06x"}, "0x4fdf\n"},
         {{".", "/h", "%-6.5d|"}, "20447 |\n"},
+        // The widest field there may be.
+        {{".", "/h", "%64d|%.64X"}, std::string(59, ' ') + "20447|" + std::string(60, '0') + "BE77\n"},
         {{".", "/h", "no conversion"}, "no conversion\n"},
         // Anything but plain integer conversions, or more than two of
         // them, is printed as plain text.
@@ -110,6 +130,8 @@ TEST(ScrivelCli, InformationPrints)
 TEST(ScrivelCli, OptionErrorsPrintUsage)
 {
     TempFolder dir;
+    WriteFile(dir.File("a.qrl"), "DIM a\n");
+    const std::string kTooWide = "\nScrivel: A /h field may be at most 64 characters wide\n";
     std::string longName(300, 'a');
     struct Case {
         std::vector<std::string> args;
@@ -125,6 +147,13 @@ TEST(ScrivelCli, OptionErrorsPrintUsage)
         {{".", "/ll"}, 236, ""},                // 1004
         {{".", "/O"}, 236, ""},                 // 1004
         {{".", "/Y", "factory.zuc"}, 26, ""},   // 1050
+        // 1000 also when the name built from /O and /X is too long.
+        {{"a.qrl", "/O", std::string(250, 'o'), "/X"}, 232, "\nScrivel: Output file name is longer than 259 characters\n"},
+        // 1002: a /h field beyond the documented width, however large.
+        {{".", "/h", "%65d"}, 234, kTooWide},
+        {{".", "/h", "%.65x"}, 234, kTooWide},
+        {{".", "/h", "%x %100000d"}, 234, kTooWide},
+        {{".", "/h", "%2147483648d"}, 234, kTooWide},
         {{".", "/f", longName}, 232, "\nScrivel: The /f folder is longer than 259 characters\n"},
         {{longName, "/I"}, 232, "\nScrivel: The first argument is longer than 259 characters\n"},
     };
@@ -262,10 +291,138 @@ TEST(ScrivelCli, ExitStatusKeepsFailuresNonZero)
         int status;
     } cases[] = {
         {0, 0}, {1, 1}, {20, 20}, {500, 244}, {1000, 232}, {1001, 233}, {1003, 235},
-        {1004, 236}, {1050, 26}, {2000, 208}, {0x0100, 255}, {0x0400, 255}, {0x047A, 0x7A},
+        {1002, 234}, {1004, 236}, {1050, 26}, {2000, 208}, {3000, 184}, {0x0100, 255}, {0x0400, 255}, {0x047A, 0x7A},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ScrivelExitStatus(c.code), c.status) << c.code;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Whatever a mode prints, output that did not reach its file is a failure
+// (3000) and never a success.
+TEST(ScrivelCli, UnwrittenStandardOutputFails)
+{
+    if (access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    TempFolder dir;
+    WriteFile(dir.File("p.qrl"), "DIM a\na = 1\n");
+    ASSERT_EQ(RunScrivel(dir, {"p.qrl"}).mStatus, 0);
+    const std::string kMessage = "Scrivel: Standard output could not be written whole\n";
+    const std::vector<std::vector<std::string>> cases = {
+        {"p.zuc", "/loadlist", "/ll", "app"},
+        {"p.zuc", "/list"},
+        {".", "/I"},
+        {".", "/H"},
+        {".", "/h", "%X"},
+        {"p.qrl", "/V"},
+    };
+    for (const std::vector<std::string> &args : cases) {
+        SCOPED_TRACE(args[1]);
+        SChildResult r = RunScrivelShell(dir, "", args, "> /dev/full");
+        EXPECT_EQ(r.mStatus, 184); // 3000
+        EXPECT_EQ(r.mOut, kMessage);
+    }
+    // A failure keeps its own code.
+    SChildResult r = RunScrivelShell(dir, "", {"missing.zuc", "/list"}, "> /dev/full");
+    EXPECT_EQ(r.mStatus, 232);
+    EXPECT_EQ(r.mOut, kMessage);
+}
+
+// A load list cut short by a file-size limit is no load list.
+TEST(ScrivelCli, LoadListCutByAFileLimitFails)
+{
+    TempFolder dir;
+    std::string data;
+    for (int i = 0; i < 3000; i++) {
+        data += (char)(i * 7);
+    }
+    WriteFile(dir.File("b.zuc"), data);
+    SChildResult r = RunScrivelShell(dir, "trap '' XFSZ; ulimit -f 2 &&", {"b.zuc", "/loadlist", "/ll", "app"},
+                                     "> ll.txt");
+    EXPECT_EQ(r.mStatus, 184);
+    EXPECT_EQ(r.mOut, "Scrivel: Standard output could not be written whole\n");
+    const std::string list = ReadFile(dir.File("ll.txt"));
+    EXPECT_EQ(list.size(), 2048u);
+    EXPECT_EQ(list.find("AT+FCL"), std::string::npos);
+}
+
+// A failed self-copy removes only a file that it made itself.
+TEST(ScrivelCli, FailedCopyRemovesOnlyWhatItCreated)
+{
+    if (access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    TempFolder dir;
+    ASSERT_EQ(mkdir(dir.File("full").c_str(), 0755), 0);
+    const std::string copy = dir.File("full/" + kCopyName);
+    ASSERT_EQ(symlink("/dev/full", copy.c_str()), 0);
+    SChildResult r = RunScrivel(dir, {".", "/f", "full", "/copy"});
+    EXPECT_EQ(r.mStatus, 208);
+    EXPECT_EQ(r.mOut, "\nCopy file <full/" + kCopyName + "> could not be written\n");
+    EXPECT_TRUE(IsLink(copy));
+
+    // Cut short by a file-size limit: a new copy goes, an old file stays.
+    TempFolder limited;
+    const std::string setup = "trap '' XFSZ; ulimit -f 64 &&";
+    r = RunScrivelShell(limited, setup, {".", "/copy"}, "");
+    EXPECT_EQ(r.mStatus, 208);
+    EXPECT_EQ(r.mOut, "\nCopy file <./" + kCopyName + "> could not be written\n");
+    EXPECT_FALSE(std::filesystem::exists(limited.File(kCopyName)));
+    WriteFile(limited.File(kCopyName), "old");
+    r = RunScrivelShell(limited, setup, {".", "/copy"}, "");
+    EXPECT_EQ(r.mStatus, 208);
+    EXPECT_TRUE(std::filesystem::exists(limited.File(kCopyName)));
+}
+
+// The one rule for removing a file after a failure.
+TEST(ScrivelFiles, OnlyTheFileThisRunCreatedIsRemoved)
+{
+    TempFolder dir;
+    const std::string made = dir.File("made");
+    WriteFile(made, "x");
+    const SFileId sMade = FileIdOfName(made.c_str());
+    ASSERT_TRUE(sMade.mfValid);
+
+    const std::string link = dir.File("link");
+    ASSERT_EQ(symlink("made", link.c_str()), 0);
+    EXPECT_FALSE(RemoveFileThisRunCreated(link.c_str(), sMade)); // the link leads to it, but is none
+    EXPECT_TRUE(IsLink(link));
+
+    const std::string other = dir.File("other");
+    WriteFile(other, "y");
+    EXPECT_FALSE(RemoveFileThisRunCreated(other.c_str(), sMade));
+    EXPECT_FALSE(RemoveFileThisRunCreated(made.c_str(), SFileId{false, 0, 0}));
+    ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
+    EXPECT_FALSE(RemoveFileThisRunCreated(dir.File("folder").c_str(), FileIdOfName(dir.File("folder").c_str())));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("folder")));
+
+    EXPECT_TRUE(RemoveFileThisRunCreated(made.c_str(), sMade));
+    EXPECT_FALSE(std::filesystem::exists(made));
+}
+
+TEST(ScrivelFiles, PathsSplitIntoFolderBaseAndExtension)
+{
+    struct Case {
+        const char *path;
+        std::string folder, base, ext;
+    } cases[] = {
+        {"a.qrl", "", "a", ".qrl"},
+        {"sub/dir/a.b.zuc", "sub/dir/", "a.b", ".zuc"},
+        {"dir.d/out", "dir.d/", "out", ""},
+        {"/abs/", "/abs/", "", ""},
+        {".hidden", "", "", ".hidden"},
+    };
+    for (const Case &c : cases) {
+        SPathParts p = SplitPath(c.path);
+        EXPECT_EQ(std::string(p.mpFolder, p.mnFolderLen), c.folder) << c.path;
+        EXPECT_EQ(std::string(p.mpBase, p.mnBaseLen), c.base) << c.path;
+        EXPECT_EQ(std::string(p.mpExt, p.mnExtLen), c.ext) << c.path;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "compiledsource.h"
 #include <unistd.h>
 
+#include "atcmdwords.h"
 #include "coretypes.h"
 #include "resultcodes.h"
 #include "tkspublic.h"

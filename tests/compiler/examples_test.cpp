@@ -1,4 +1,4 @@
-// Every sample program in examples/ compiles and lists. A file that another
+// Every sample program in examples/ compiles, lists and load-lists. A file that another
 // sample includes is an include file, not a program, and is not compiled on
 // its own here.
 #include <gtest/gtest.h>
@@ -76,7 +76,43 @@ struct TempCopy
     std::string msDir;
 };
 
-TEST(Examples, EveryProgramCompilesAndLists)
+// The load list stores the compiled file's bytes exactly, between the
+// commands that open and close it, in lines that all end in CR LF.
+void ExpectLoadListOf(const std::string &dir, const std::string &compiled)
+{
+    SChildResult r = RunProgram(SCRIVEL_EXE, dir, {compiled, "/loadlist", "/ll", "app", "/llbytes", "17"});
+    ASSERT_EQ(r.mStatus, 0) << r.mOut;
+    std::vector<std::string> commands;
+    std::string bytes;
+    size_t nStart = 0;
+    while (nStart < r.mOut.size()) {
+        size_t nEnd = r.mOut.find("\r\n", nStart);
+        ASSERT_NE(nEnd, std::string::npos) << "line without CR LF at " << nStart;
+        std::string line = r.mOut.substr(nStart, nEnd - nStart);
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        nStart = nEnd + 2;
+        if (line.rfind("AT+", 0) != 0) {
+            continue;
+        }
+        if (line.rfind("AT+FWRH \"", 0) == 0) {
+            std::string hex = line.substr(9, line.size() - 10);
+            EXPECT_LE(hex.size(), 34u);
+            for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+                bytes += (char)std::stoi(hex.substr(i, 2), nullptr, 16);
+            }
+            line = "AT+FWRH";
+        }
+        if (commands.empty() || commands.back() != line) {
+            commands.push_back(line);
+        }
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"AT+DEL \"app\" +", "AT+FOW \"app\"", "AT+FWRH", "AT+FCL"}));
+    EXPECT_EQ(bytes, ReadText(fs::path(dir) / compiled));
+    EXPECT_NE(r.mOut.find("// File <" + compiled + "> size <" + std::to_string(bytes.size()) + "> bytes\r\n"),
+              std::string::npos);
+}
+
+TEST(Examples, EveryProgramCompilesListsAndLoadLists)
 {
     SExamples e = ScanExamples();
     ASSERT_FALSE(e.maPrograms.empty());
@@ -94,6 +130,7 @@ TEST(Examples, EveryProgramCompilesAndLists)
         EXPECT_NE(l.mOut.find("[HEADER]"), std::string::npos);
         // The listing's own complaints; ONERROR and GETLASTERROR are words of the program.
         EXPECT_EQ(l.mOut.find("\nERROR:"), std::string::npos) << l.mOut;
+        ExpectLoadListOf(dir.msDir, compiled);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 
+#include "atcmdwords.h"
 #include "tokpublic.h"
 
 namespace {
@@ -139,6 +141,36 @@ TEST(Keywords, OperatorsInPrecedenceOrder)
         EXPECT_STREQ(gaTokOperators[i].mpOpKey, texts[i]) << i;
         EXPECT_EQ(gaTokOperators[i].mnOpcode, opcodes[i]) << i;
     }
+}
+
+// The generated names must be the numbers the tables hold: the compiler
+// tests keywords and operators by these names alone.
+TEST(Keywords, GeneratedNamesMatchTheTables)
+{
+    const std::pair<const char *, UI16> keywords[] = {
+        {"AS", TOK_KW_AS},         {"TO", TOK_KW_TO},         {"ELSE", TOK_KW_ELSE},
+        {"LONG", TOK_KW_LONG},     {"STEP", TOK_KW_STEP},     {"BYREF", TOK_KW_BYREF},
+        {"BYVAL", TOK_KW_BYVAL},   {"ULONG", TOK_KW_ULONG},   {"UNTIL", TOK_KW_UNTIL},
+        {"DOWNTO", TOK_KW_DOWNTO}, {"STRING", TOK_KW_STRING}, {"DOWHILE", TOK_KW_DOWHILE},
+        {"INTEGER", TOK_KW_INTEGER}, {"MID$", TOK_KW_MID_STR},
+    };
+    for (const auto &k : keywords) {
+        const STokRSRVDKEY *p = Keyword(k.first);
+        ASSERT_NE(p, nullptr) << k.first;
+        EXPECT_EQ(p->mnKeywordEnum, k.second) << k.first;
+    }
+    const std::pair<I16, UI16> operators[] = {
+        {TOK_OPID_NOT, TOKOP_NOT},           {TOK_OPID_NEGATE, TOKOP_NEGATE},
+        {TOK_OPID_POSITIVE, TOKOP_POSITIVE}, {TOK_OPID_MUL, TOKOP_MUL},
+        {TOK_OPID_SUBTRACT, TOKOP_SUBTRACT}, {TOK_OPID_LOGICALOR, TOKOP_LOGICALOR},
+        {TOK_OPID_OPEN_BRACKET, TOKOP_NOP},  {TOK_OPID_CLOSE_BRACKET, TOKOP_NOP},
+    };
+    for (const auto &o : operators) {
+        EXPECT_EQ(gaTokOperators[o.first].mnOpcode, o.second) << o.first;
+    }
+    EXPECT_STREQ(gaTokOperators[TOK_OPID_OPEN_BRACKET].mpOpKey, "(");
+    EXPECT_STREQ(gaTokOperators[TOK_OPID_CLOSE_BRACKET].mpOpKey, ")");
+    EXPECT_EQ(gaTokOperators[TOK_OPID_CLOSE_BRACKET + 1].mpOpKey, nullptr);
 }
 
 } // namespace

@@ -149,7 +149,7 @@ TEST(LoadList, FailuresReturnTheirCodes)
     r = RunChild([&] { FlushAndExit(WriteLoadList(folder.c_str(), 24, "app") == TKS_FILE_READ_ERROR ? 0 : 1); });
     EXPECT_EQ(r.mStatus, 0);
     EXPECT_EQ(r.mOut, Header(folder) + "AT+DEL \"app\" +\r\nAT+FOW \"app\"\r\n" +
-                          "\n[ERROR] Compiled Script file <" + folder + "> could not be read whole\n\n");
+                          "\r\n[ERROR] Compiled Script file <" + folder + "> could not be read whole\r\n\r\n");
 }
 
 TEST(LoadList, BytesPerLineAreClampedByTheWriter)

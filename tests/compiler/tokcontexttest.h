@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../core/childprocess.h"
+#include "atcmdwords.h"
 #include "resultcodes.h"
 #include "tkspublic.h"
 #include "tokpublic.h"

@@ -44,6 +44,7 @@ TEST_F(PcwWriter, InstructionFitsExactlyOrNotAtAll)
         {"Case", 4, [](STokCONTEXT *c) { return TokPcwWriteCase(c, TOKOP_CASE, ZULTYPE_SLONG, 5, 0); }},
         {"CaseRange", 6, [](STokCONTEXT *c) { return TokPcwWriteCase(c, TOKOP_CASERANGE, ZULTYPE_SLONG, 1, 9); }},
         {"Builtin", 3, [](STokCONTEXT *c) { return TokPcwWriteBuiltinCall(c, true, 0x105, 2, 1); }},
+        {"Value", 2, [](STokCONTEXT *c) { return TokPcwWriteValue(c, ZULTYPE_SLONG, 7); }},
     };
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -191,6 +192,7 @@ TEST_F(PcwWriter, InstructionWordsOfTheFamilies)
         {"pop global array", [&](STokCONTEXT *c) { return TokPcwWritePopArr(c, &sGlobalArr); }, {0x32DD, 4, 10}},
         {"pop any reference", [&](STokCONTEXT *c) { return TokPcwWritePopAny(c, &sLocalRef); }, {0x22D3, 3}},
         {"new reference", [&](STokCONTEXT *c) { return TokPcwWriteNewReference(c, &sGlobalArr); }, {0x30CF, 4, 0x0183}},
+        {"list value", [](STokCONTEXT *c) { return TokPcwWriteValue(c, ZULTYPE_SLONG, (UI32)-2); }, {0xFFFF, 0xFFFE}},
     };
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.name);

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,6 +66,13 @@ protected:
 private:
     std::string msName;
 };
+
+std::string Hex4(UI16 n)
+{
+    char baText[8];
+    snprintf(baText, sizeof baText, "%04X", n);
+    return baText;
+}
 
 SRbfRINGBUF View(const char *p)
 {
@@ -189,13 +201,35 @@ TEST_F(Fsa, OpenFailures)
     EXPECT_FALSE(fs::exists(mDir / "a"));
 }
 
-TEST_F(Fsa, FifoIsNoFileAndDoesNotBlock)
+// Only regular files are opened, in every mode: a FIFO would block the open
+// (or the writes once its buffer fills), and a device or folder is no file.
+// What stands at the name is left as it was. Each open runs in a child that
+// an alarm ends, so a blocking open fails instead of hanging.
+TEST_F(Fsa, OnlyRegularFilesOpenAndNothingBlocks)
 {
     std::string sFifo = Path("fifo");
     ASSERT_EQ(mkfifo(sFifo.c_str(), 0600), 0);
-    UI16 nResult = 0;
-    EXPECT_EQ(Open(sFifo, FSA_OPENMODE_READ, &nResult), nullptr);
-    EXPECT_EQ(nResult, FSA_OPEN_FAIL);
+    std::string sLink = Path("null.zuc");
+    ASSERT_EQ(symlink("/dev/null", sLink.c_str()), 0);
+    for (const std::string &sName : {sFifo, sLink, mDir.string()}) {
+        for (UI32 nMode : {FSA_OPENMODE_READ, FSA_OPENMODE_WRITE, FSA_OPENMODE_READWRITE}) {
+            SCOPED_TRACE(sName + " mode " + std::to_string(nMode));
+            SChildResult r = RunChild([&] {
+                alarm(5);
+                UI16 nResult = 0;
+                SFsaFILE *p = Open(sName, nMode, &nResult);
+                printf("%s %04X", p == nullptr ? "null" : "open", nResult);
+                FlushAndExit(0);
+            });
+            EXPECT_EQ(r.mStatus, 0);
+            EXPECT_EQ(r.mOut, "null " + Hex4(FSA_OPEN_FAIL));
+        }
+    }
+    struct stat s;
+    ASSERT_EQ(lstat(sFifo.c_str(), &s), 0);
+    EXPECT_TRUE(S_ISFIFO(s.st_mode));
+    ASSERT_EQ(lstat(sLink.c_str(), &s), 0);
+    EXPECT_TRUE(S_ISLNK(s.st_mode));
     EXPECT_FALSE(FsaPubFileExistsCStr(1, sFifo.c_str()));
 }
 
@@ -247,6 +281,7 @@ TEST_F(Fsa, ReadModeAndWriteOnlyMode)
     EXPECT_EQ(FsaPubGetFileSize(p), 10u);
     FsaPubClose(&p);
 
+    Spit(Path("wo.bin"), "older and longer");  // emptied by the open
     p = OpenOk(Path("wo.bin"), FSA_OPENMODE_WRITE);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(FsaPubWrite(p, "abcd", 2, 2), 2);
@@ -257,44 +292,174 @@ TEST_F(Fsa, ReadModeAndWriteOnlyMode)
     EXPECT_EQ(FsaPubClose(&p), SUCCESS);
 }
 
-// A write the host refuses, here only when the buffer is flushed, reaches
-// the caller as a failure code and stops later writes.
+// Runs body in a child whose files cannot grow beyond nLimit bytes: the host
+// then refuses writes as a full disk does (EFBIG), part way through a run.
+static SChildResult WithFileSizeLimit(rlim_t nLimit, const std::function<void()> &body)
+{
+    return RunChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit sLimit = {nLimit, nLimit};
+        if (setrlimit(RLIMIT_FSIZE, &sLimit) != 0) {
+            FlushAndExit(3);
+        }
+        body();
+    });
+}
+
+// A write the host refuses reaches the caller as a failure code, from the
+// close when only the final flush meets it, and stops later writes.
 TEST_F(Fsa, HostWriteFailuresReachTheCaller)
 {
-    if (access("/dev/full", W_OK) != 0) {
-        GTEST_SKIP() << "no /dev/full";
+    const std::string sFull = Hex4(FSA_MEDIA_FULL);
+    struct {
+        UI32 nMode;
+        bool fFlushFirst;
+        std::string sExpect;
+    } aCases[] = {
+        {FSA_OPENMODE_READWRITE, false, "write=1 close=" + sFull},
+        {FSA_OPENMODE_WRITE, true, "write=1 flush=" + sFull + " error=" + sFull + " after=0 big=0 close=" + sFull},
+    };
+    std::string sPath = Path("small.bin");
+    for (auto &c : aCases) {
+        SChildResult r = WithFileSizeLimit(1, [&] {
+            SFsaFILE *p = OpenOk(sPath, c.nMode);
+            printf("write=%u", FsaPubWrite(p, "ab", 1, 2));  // in memory: not seen yet
+            if (c.fFlushFirst) {
+                printf(" flush=%04X", FsaPubFlush(p));
+                printf(" error=%04X", FsaPubGetError(p));
+                printf(" after=%u", FsaPubWrite(p, "cd", 1, 2));
+                std::vector<char> aBig(100000, 'x');
+                printf(" big=%u", FsaPubWrite(p, aBig.data(), 50000, 2));
+            }
+            printf(" close=%04X", FsaPubClose(&p));
+            FlushAndExit(p == nullptr ? 0 : 4);
+        });
+        EXPECT_EQ(r.mStatus, 0);
+        EXPECT_EQ(r.mOut, c.sExpect);
     }
-    SFsaFILE *p = OpenOk("/dev/full", FSA_OPENMODE_READWRITE);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(FsaPubWrite(p, "ab", 1, 2), 1);  // buffered: not seen yet
-    EXPECT_EQ(FsaPubClose(&p), FSA_MEDIA_FULL);
-    EXPECT_EQ(p, nullptr);
+}
 
-    p = OpenOk("/dev/full", FSA_OPENMODE_WRITE);
+// The gathered run goes to the host whenever it spans 16 KiB, so a disk that
+// fills is met while the file is being written, and nothing written after
+// that is taken. Writes of 1 KiB: the run of writes 16 to 31 is the one that
+// does not fit below the limit.
+TEST_F(Fsa, RunIsSentAt16KiBAndAFailedSendStopsTheFile)
+{
+    std::string sPath = Path("limited.bin");
+    SChildResult r = WithFileSizeLimit(20000, [&] {
+        SFsaFILE *p = OpenOk(sPath, FSA_OPENMODE_READWRITE);
+        std::vector<UI8> aChunk(1024, 0x5A);
+        int nFirstRefused = -1;
+        UI32 nOnDiskAt20 = 0;
+        for (int i = 0; i < 40 && nFirstRefused < 0; i++) {
+            if (FsaPubWrite(p, aChunk.data(), 512, 2) != 512) {
+                nFirstRefused = i;
+            }
+            if (i == 20) {
+                nOnDiskAt20 = FsaPubGetFileSize(p);
+            }
+        }
+        printf("ondisk=%u refused=%d", nOnDiskAt20, nFirstRefused);
+        printf(" error=%04X", FsaPubGetError(p));
+        printf(" close=%04X", FsaPubClose(&p));
+        FlushAndExit(0);
+    });
+    EXPECT_EQ(r.mStatus, 0);
+    EXPECT_EQ(r.mOut, "ondisk=16384 refused=32 error=" + Hex4(FSA_MEDIA_FULL) + " close=" + Hex4(FSA_MEDIA_FULL));
+}
+
+// Random appends, patches behind the gathered run, gaps past the end, reads
+// and seeks well above 64 KiB, all checked against a plain copy in memory;
+// the disk is compared with it at each flush and after the close.
+TEST_F(Fsa, WriteGatheringMatchesAModel)
+{
+    std::string sPath = Path("model.bin");
+    SFsaFILE *p = OpenOk(sPath, FSA_OPENMODE_READWRITE);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(FsaPubWrite(p, "ab", 1, 2), 1);
-    EXPECT_EQ(FsaPubFlush(p), FSA_MEDIA_FULL);
-    EXPECT_EQ(FsaPubGetError(p), FSA_MEDIA_FULL);
-    EXPECT_EQ(FsaPubWrite(p, "cd", 1, 2), 0);
-    std::vector<char> aBig(100000, 'x');
-    EXPECT_EQ(FsaPubWrite(p, aBig.data(), 50000, 2), 0);
-    EXPECT_EQ(FsaPubClose(&p), FSA_MEDIA_FULL);
+    std::mt19937 rng(20261215);
+    auto Below = [&](UI32 n) { return n == 0 ? 0u : (UI32)(rng() % n); };
+    std::vector<UI8> aModel;
+    std::vector<UI8> aBytes;
+    auto Write = [&](UI32 nAt, UI32 nLen) {
+        aBytes.resize(nLen);
+        for (UI8 &b : aBytes) {
+            b = (UI8)rng();
+        }
+        ASSERT_TRUE(FsaPubSeek(p, (I32)nAt));
+        UI16 nItem = nLen % 2 == 0 ? 2 : 1;
+        ASSERT_EQ(FsaPubWrite(p, aBytes.data(), (UI16)(nLen / nItem), nItem), nLen / nItem);
+        if (aModel.size() < nAt + nLen) {
+            aModel.resize(nAt + nLen, 0);
+        }
+        std::copy(aBytes.begin(), aBytes.end(), aModel.begin() + nAt);
+        UI32 nPos = 0;
+        ASSERT_TRUE(FsaPubTell(p, &nPos));
+        ASSERT_EQ(nPos, nAt + nLen);
+    };
+    int nReadsAbove64K = 0;
+    int nFlushes = 0;
+    for (int nStep = 0; nStep < 6000; nStep++) {
+        SCOPED_TRACE(nStep);
+        UI32 nOp = Below(100);
+        UI32 nSize = (UI32)aModel.size();
+        if (nOp < 40 && nSize < 200000) {
+            Write(nSize, 1 + Below(600));             // append
+        } else if (nOp < 70 && nSize > 0) {
+            Write(Below(nSize), 1 + Below(6));        // patch, mostly behind the run
+        } else if (nOp < 73) {
+            Write(nSize + Below(300), 1 + Below(20)); // past the end: a zero gap
+        } else if (nOp < 97) {
+            UI32 nAt = Below(nSize + 16);
+            UI32 nLen = Below(3000);
+            std::vector<UI8> aBack(nLen + 1, 0xEE);
+            ASSERT_TRUE(FsaPubSeek(p, (I32)nAt));
+            UI32 nExpect = nAt < nSize ? std::min(nLen, nSize - nAt) : 0;
+            ASSERT_EQ(FsaPubRead(p, aBack.data(), (UI16)nLen, 1), nExpect);
+            ASSERT_TRUE(std::equal(aBack.begin(), aBack.begin() + nExpect, aModel.begin() + nAt));
+            nReadsAbove64K += nAt > 0x10000 && nExpect > 0 ? 1 : 0;
+        } else {
+            ASSERT_EQ(FsaPubFlush(p), SUCCESS);
+            ASSERT_EQ(Slurp(sPath), std::string(aModel.begin(), aModel.end()));
+            nFlushes++;
+        }
+    }
+    EXPECT_GT(aModel.size(), 0x20000u);
+    EXPECT_GT(nReadsAbove64K, 100);
+    EXPECT_GT(nFlushes, 20);
+    EXPECT_EQ(FsaPubClose(&p), SUCCESS);
+    EXPECT_EQ(Slurp(sPath), std::string(aModel.begin(), aModel.end()));
+}
+
+// The descriptor behind an open stream, found by what it names.
+static int FdNaming(const std::string &sPath)
+{
+    fs::path sWanted = fs::canonical(sPath);
+    for (const auto &e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(e.path(), ec) == sWanted) {
+            return std::stoi(e.path().filename().string());
+        }
+    }
+    return -1;
 }
 
 TEST_F(Fsa, TellFailsWhenTheHostCannotTell)
 {
+    std::string sPath = Path("tell.bin");
+    Spit(sPath, "abc");
+    SFsaFILE *p = OpenOk(sPath, FSA_OPENMODE_READ);
+    ASSERT_NE(p, nullptr);
+    // A pipe put under the handle's stream: it has no position to tell.
+    int fd = FdNaming(sPath);
+    ASSERT_GE(fd, 0);
     int aFds[2];
     ASSERT_EQ(pipe(aFds), 0);
-    SFsaFILE sFile;
-    memset(&sFile, 0, sizeof sFile);
-    sFile.mOpenMode = FSA_OPENMODE_READ;
-    sFile.mMediaType = 1;
-    sFile.sPcScript.fp = fdopen(aFds[0], "rb");
-    ASSERT_NE(sFile.sPcScript.fp, nullptr);
+    ASSERT_EQ(dup2(aFds[0], fd), fd);
     UI32 nPos = 1234;
-    EXPECT_FALSE(FsaPubTell(&sFile, &nPos));
+    EXPECT_FALSE(FsaPubTell(p, &nPos));
     EXPECT_FALSE(FsaPubTell(nullptr, &nPos));
-    fclose(sFile.sPcScript.fp);
+    FsaPubClose(&p);
+    close(aFds[0]);
     close(aFds[1]);
 }
 
@@ -334,6 +499,11 @@ TEST_F(Fsa, ExistsDeleteAndFolders)
     EXPECT_EQ(FsaPubDeleteFile(1, &sName), SUCCESS);
     EXPECT_FALSE(fs::exists(sPath));
     EXPECT_EQ(FsaPubDeleteFile(1, &sName), SUCCESS);  // missing
+    Spit(Path("plain"), "x");
+    std::string sUnder = Path("plain/x");
+    SRbfRINGBUF sUnderName = View(sUnder.c_str());
+    EXPECT_EQ(FsaPubDeleteFile(1, &sUnderName), SUCCESS);  // missing: its folder is a file
+    EXPECT_TRUE(fs::exists(Path("plain")));
     std::string sSub = Path("sub");
     fs::create_directory(sSub);
     SRbfRINGBUF sDir = View(sSub.c_str());

@@ -155,6 +155,29 @@ TEST(MscDecoders, EscapeRoundTrips)
     EXPECT_EQ(r.sOut, sIn);
 }
 
+// Plain bytes go to the sink as runs, the last run too when no escape
+// follows it.
+TEST(MscDecoders, EscapeKeepsPlainRuns)
+{
+    const UI8 baList[] = {'\\', '"'};
+    struct {
+        const char *pIn;
+        const char *pOut;
+    } aCases[] = {
+        {"plain text", "plain text"},
+        {"ab\tcd", "ab\\tcd"},
+        {"\x01z", "\\01z"},
+        {"q\"", "q\\\""},
+    };
+    for (auto &c : aCases) {
+        std::string sOut;
+        UI16 nLen = (UI16)strlen(c.pIn);
+        EXPECT_EQ(MscPubEscapeToSink(ChunkSink, &sOut, (const UI8 *)c.pIn, &nLen, baList, 2), SUCCESS);
+        EXPECT_EQ(sOut, c.pOut) << c.pIn;
+        EXPECT_EQ(nLen, sOut.size()) << c.pIn;
+    }
+}
+
 TEST(MscDecoders, EscapeForDisplayChecksRoomForWhatItWrites)
 {
     struct {

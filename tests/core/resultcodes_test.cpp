@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 
 #include "resultcodenames.h"
 #include "resultcodenames_table.h"
+#include "zugpublic.h"
 
 namespace {
 
@@ -39,6 +42,47 @@ TEST(ResultCodeNames, NamedCodesAndFallbacks)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Name(c.code), c.text) << std::hex << c.code;
+    }
+}
+
+// The fallback text of a code that no table names.
+std::string Fallback(UI16 code)
+{
+    char baText[40];
+    if (code >= 0x0780 && code <= 0x07FF) {
+        snprintf(baText, sizeof baText, "FATAL TAR ERROR = 0x%02X (%d)", code - 0x0780, code - 0x0780);
+    } else if (code >= 0x0680 && code <= 0x06FF) {
+        snprintf(baText, sizeof baText, "NON-FATAL TAR ERROR = 0x%02X (%d)", code - 0x0680, code - 0x0680);
+    } else {
+        snprintf(baText, sizeof baText, "UNKNOWN RESULT CODE 0x%04X", code);
+    }
+    return baText;
+}
+
+// Every 16-bit code through the one lookup, against the whole of both
+// generated tables (tools/check-generated.sh keeps them current): a code of a
+// table prints its name, every other code the fallback of its range. Catches
+// a lookup that misses the ends of a table or of a block, and tables asked in
+// the wrong order.
+TEST(ResultCodeNames, EveryCodeMatchesTheTables)
+{
+    std::map<unsigned, std::string> named;
+    for (unsigned i = 0; i < gaResultNamesCoreCount; ++i) {
+        EXPECT_TRUE(named.emplace(gaResultNamesCore[i].mnCode, gaResultNamesCore[i].mpName).second);
+    }
+    for (unsigned i = 0; i < gaResultNamesDriverBleCount; ++i) {
+        UI16 code = gaResultNamesDriverBle[i].mnCode;
+        EXPECT_TRUE(code >= 0x5200 && code <= 0x6FFF) << std::hex << code;
+        EXPECT_TRUE(named.emplace(code, gaResultNamesDriverBle[i].mpName).second);
+    }
+    int nWrong = 0;
+    for (unsigned code = 0; code <= 0xFFFF && nWrong < 10; ++code) {
+        auto it = named.find(code);
+        std::string expect = it != named.end() ? it->second : Fallback((UI16)code);
+        if (ZugPubResultCodeText((UI16)code) != expect) {
+            ADD_FAILURE() << std::hex << code << ": " << ZugPubResultCodeText((UI16)code) << ", not " << expect;
+            nWrong++;
+        }
     }
 }
 

@@ -113,6 +113,49 @@ TEST_F(WrapBuf, FindAndGetLine)
     EXPECT_EQ(sView.mBuffer[1].mnLen, 1);
 }
 
+// The view and the line search over every layout of the stored bytes: in one
+// piece, ending exactly at the end of the storage, and wrapped with the
+// delimiter in the tail piece or in the head piece.
+TEST_F(WrapBuf, ViewAndLineOverEveryLayout)
+{
+    struct {
+        UI16 nCapacity;
+        UI16 nReadAt;  // bytes written and read first, to place the data
+        const char *pText;
+        UI16 nViewHead;  // bytes of the view's first segment
+        int nFound;
+        const char *pLine;
+        UI16 nLineHead;
+    } aCases[] = {
+        {6, 1, "abc", 3, 0, "", 0},          // one piece, no line
+        {6, 1, "ab\nc", 4, 1, "ab\n", 3},    // one piece, a line
+        {6, 4, "a\nc", 3, 1, "a\n", 2},      // ends at the storage's end
+        {6, 5, "a\nbcd", 2, 1, "a\n", 2},    // wrapped, line in the tail
+        {6, 5, "ab\ncd", 2, 1, "ab\n", 2},   // wrapped, line crosses into the head
+        {6, 5, "abcd", 2, 0, "", 0},         // wrapped, no line
+    };
+    for (auto &c : aCases) {
+        SCOPED_TRACE(c.pText + std::string(" at ") + std::to_string(c.nReadAt));
+        RbfPubWrapBufferFree(&mBuf);
+        ASSERT_EQ(RbfPubWrapBufferAlloc(&mBuf, c.nCapacity), SUCCESS);
+        std::string sFill(c.nReadAt, '-');
+        UI8 baSink[16];
+        ASSERT_EQ(Write(sFill.c_str()), c.nReadAt);
+        ASSERT_EQ(RbfPubWrapBufferRead(&mBuf, baSink, c.nReadAt), c.nReadAt);
+        ASSERT_EQ(Write(c.pText), strlen(c.pText));
+
+        SRbfRINGBUF sView;
+        EXPECT_EQ(RbfPubWrapBufferGetView(&mBuf, &sView), strlen(c.pText));
+        EXPECT_EQ(ViewText(sView), c.pText);
+        EXPECT_EQ(sView.mBuffer[0].mnLen, c.nViewHead);
+
+        EXPECT_EQ(RbfPubWrapBufferFindLine(&mBuf, '\n', &sView), c.nFound);
+        EXPECT_EQ(ViewText(sView), c.pLine);
+        EXPECT_EQ(sView.mBuffer[0].mnLen, c.nLineHead);
+        EXPECT_EQ(RbfPubWrapBufferUsedBytes(&mBuf), strlen(c.pText));  // nothing removed
+    }
+}
+
 TEST_F(WrapBuf, ItemsOldestFirstWithOverwrite)
 {
     ASSERT_EQ(RbfPubWrapBufferAllocItems(&mBuf, 3), SUCCESS);

@@ -63,5 +63,8 @@ TEST(Zug, ResultCodeTextFallsBackToCoreNames)
     EXPECT_STREQ(ZugPubResultCodeText(SUCCESS), "SUCCESS");
     EXPECT_STREQ(ZugPubResultCodeText(FSA_OPEN_FAIL), "FSA_OPEN_FAIL");
     EXPECT_STREQ(ZugPubResultCodeText(RESULT_EOF), "EOF");
-    EXPECT_NE(ZugPubResultCodeText(0x0203), nullptr);
+    EXPECT_STREQ(ZugPubResultCodeText(0x0203), "UNKNOWN RESULT CODE 0x0203");
+    // The driver and radio blocks are asked first; their gaps fall back.
+    EXPECT_STREQ(ZugPubResultCodeText(0x5200), "DRIVER_NOT_FOUND");
+    EXPECT_STREQ(ZugPubResultCodeText(0x522F), "UNKNOWN RESULT CODE 0x522F");
 }

@@ -1,5 +1,6 @@
 // The program's own rules: COM numbers and devices, the exit status, the
-// settings dialog's texts, and the message view of the main form.
+// settings dialog's texts and its check, the message view of the main form,
+// the trace output and the failure box.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,38 +21,20 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "atupgradeuitarget.h"
 #include "forms.h"
 #include "glimmetapp.h"
+#include "qtapp.h"
 #include "serialporttarget.h"
 
 namespace {
 
-QApplication *gpApp = nullptr;
-
 QApplication &App()
 {
-    static int argc = 1;
-    static char aName[] = "glimmet_gui_tests";
-    static char *argv[] = { aName, nullptr };
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!gpApp)
-        gpApp = new QApplication(argc, argv);
-    return *gpApp;
+    return TestApp();
 }
-
-// The application goes before the process's exit handlers run: once windows
-// were shown, Qt's own exit-time clean-up must not meet it half torn down.
-struct TAppEnvironment : ::testing::Environment
-{
-    void TearDown() override
-    {
-        delete gpApp;
-        gpApp = nullptr;
-    }
-};
-
-::testing::Environment *const gpAppEnvironment = ::testing::AddGlobalTestEnvironment(new TAppEnvironment);
 
 // Keeps every trace line.
 struct TTraceRecorder : TPlatformOps
@@ -132,15 +116,15 @@ TEST(SettingsDialog, ShowsTheMessageOfEachCode)
     App();
     gAtConfig.Virtual = 0;
     TfrmComParm dlg;
-    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 1);
+    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 1, 255);
     EXPECT_FALSE(dlg.RichEdit->isHidden());
     EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port does not exist on this PC");
-    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 4);
+    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 4, 255);
     EXPECT_TRUE(dlg.RichEdit->toPlainText().startsWith("COM port cannot be openned."));
-    dlg.ShowSettingsError(77);
+    dlg.ShowSettingsError(77, 255);
     EXPECT_FALSE(dlg.RichEdit->isHidden());
     EXPECT_EQ(dlg.RichEdit->toPlainText(), "");
-    dlg.ShowSettingsError(SETTINGS_OK);
+    dlg.ShowSettingsError(SETTINGS_OK, 255);
     EXPECT_TRUE(dlg.RichEdit->isHidden());
 
     // An empty port box is code 256, whatever else holds.
@@ -228,6 +212,98 @@ TEST(MainFormUi, LinesInTheirColoursAndBars)
     EXPECT_EQ(bar2.minimum(), 10);
     ui.Progress2Hide();
     EXPECT_TRUE(bar2.isHidden());
+}
+
+// Typing into the port box never waits for the port: the check (with its
+// probe) runs once, after typing pauses.
+TEST(SettingsDialog, ProbesOnceTypingPauses)
+{
+    App();
+    struct TProbeCounter : TPlatformOps
+    {
+        int nProbes = 0;
+        int ProbePort(int) override
+        {
+            nProbes++;
+            return 1;
+        }
+    } ops;
+    TPlatformScope scope(&ops);
+    gAtConfig.Virtual = 0;
+    TfrmComParm dlg;
+    dlg.show();
+    QLineEdit *pEdit = dlg.cmbComPort->lineEdit();
+    pEdit->setFocus();
+    for (const char *pKey : { "1", "2", "7" })
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (pKey[0] - '0'), Qt::NoModifier, QString::fromLatin1(pKey));
+        QApplication::sendEvent(pEdit, &press);
+        QApplication::processEvents();
+        EXPECT_EQ(ops.nProbes, 0) << pKey;
+    }
+    EXPECT_EQ(dlg.cmbComPort->currentText(), "127");
+    QElapsedTimer t;
+    t.start();
+    while (ops.nProbes == 0 && t.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // And only once: no second check is left pending.
+    while (t.elapsed() < 3 * TfrmComParm::CHECK_DELAY_MS)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(ops.nProbes, 1);
+    EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port does not exist on this PC");
+    dlg.hide();
+    gAtConfig.Virtual = 1;
+}
+
+// Nothing traced, nothing formatted: 0. With the trace window on, the
+// line's length.
+TEST(TraceWindow, TracePrintfGivesZeroWhenNothingIsTraced)
+{
+    App();
+    TQtPlatformOps ops(true);
+    TPlatformScope scope(&ops);
+    EXPECT_EQ(TracePrintf("no trace form %d", 1), 0);
+    TfrmTrace trace;
+    ops.Attach(nullptr, &trace);
+    EXPECT_EQ(TracePrintf("off %d", 2), 0);
+    EXPECT_EQ(trace.TraceMemo->toPlainText(), "");
+    trace.WindowOn = 1;
+    EXPECT_EQ(TracePrintf("on %d", 3), 4);
+    EXPECT_EQ(trace.TraceMemo->toPlainText(), "on 3");
+    ops.Attach(nullptr, nullptr);
+}
+
+// File names reach the window in the locale's encoding (UTF-8), not byte
+// by byte.
+TEST(MainFormUi, TextOutsideAsciiShowsAsTyped)
+{
+    App();
+    const char kPath[] = "T\xC3\xA9l\xC3\xA9" "chargements/fw.zuf";
+    AtUpgradeUITarget ui;
+    QTextEdit view;
+    QPushButton button;
+    ui.RichEdit = &view;
+    ui.Button = &button;
+    ui.PrintStr(3, kPath);
+    EXPECT_EQ(view.toPlainText().toStdString(), std::string("Upgrade file is: ") + kPath);
+    TfrmTrace trace;
+    trace.WindowOn = 1;
+    trace.AddLine(kPath);
+    EXPECT_EQ(trace.TraceMemo->toPlainText().toStdString(), kPath);
+}
+
+// Where no user can answer, the failure box ends the program with 232 and
+// its text instead of waiting.
+TEST(FailureBoxDeathTest, WithoutAUserEndsTheProgramWithItsText)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(10);   // a box that waited after all fails the test, it does not hang it
+            TQtPlatformOps ops(false);
+            ops.AssertBox("impossible state");
+        },
+        ::testing::ExitedWithCode(232), "glimmet: no user can answer the failure box: impossible state");
 }
 
 // The trace window has no close button: shown or not, it must not keep the

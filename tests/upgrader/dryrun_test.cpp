@@ -120,6 +120,53 @@ TEST_F(DryRunTest, PassesWhatOnlyTheModuleRefuses)
     EXPECT_EQ(Run(bad), FRM_UNKNOWN_COMMAND);
 }
 
+// Writes are held against the bank the real loader would be in, so that
+// nothing outside it is ever sent; where the real loader would already
+// refuse the bank, the dry run leaves the write to it.
+TEST_F(DryRunTest, WritesMustFitTheirBank)
+{
+    struct Case
+    {
+        const char *Name;
+        ZufBuilder File;
+        UI16 Result;
+    };
+    const ZufBuilder::Bytes two = {1, 2};
+    std::vector<Case> aCases;
+    aCases.push_back({"last two bytes of sub-bank 1",
+                      ZufBuilder().Platform(1).Bank(0, 0x80000, 2, 0x1000).SetBank(0, 1).Write(0xFFE, two), 0});
+    aCases.push_back({"one byte over the bank's end",
+                      ZufBuilder().Platform(1).Bank(0, 0x80000, 2, 0x1000).SetBank(0, 1).Write(0xFFF, two),
+                      ZUF_ADDR_OUTOF_RANGE});
+    aCases.push_back({"sub-bank 0 may write into sub-bank 1",
+                      ZufBuilder().Platform(1).Bank(0, 0x80000, 2, 0x1000).Write(0x1FFE, two), 0});
+    aCases.push_back({"an offset that would wrap the address space",
+                      ZufBuilder().Platform(1).Bank(0, 0x80000, 1, 0x1000).Write(0xFFFFFFFF, two), ZUF_ADDR_OUTOF_RANGE});
+    aCases.push_back({"a later piece of a long write",
+                      ZufBuilder().Platform(1).Bank(0, 0, 1, 0x1000).Write(0x800, ZufBuilder::Pattern(0x900)),
+                      ZUF_ADDR_OUTOF_RANGE});
+    aCases.push_back({"the bank named last counts",
+                      ZufBuilder().Platform(1).Bank(0, 0, 1, 0x10000).Bank(1, 0, 1, 0x100).Write(0x200, two),
+                      ZUF_ADDR_OUTOF_RANGE});
+    aCases.push_back({"selecting a bank again",
+                      ZufBuilder().Platform(1).Bank(0, 0, 1, 0x10000).Bank(1, 0, 1, 0x100).SetBank(0, 0).Write(0x200, two),
+                      0});
+    aCases.push_back({"no bank yet", ZufBuilder().Platform(1).Write(0x200, two), 0});
+    aCases.push_back({"bank 9", ZufBuilder().Platform(1).Bank(9, 0, 1, 0x10).Write(0x200, two), 0});
+    aCases.push_back({"sub-bank chosen by the loader",
+                      ZufBuilder().Platform(1).Bank(0, 0, 1, 0x10).SetBank(0, 0xFF).Write(0x200, two), 0});
+    aCases.push_back({"sub-bank past the bank",
+                      ZufBuilder().Platform(1).Bank(0, 0, 1, 0x10).SetBank(0, 1).Write(0x200, two), 0});
+    for (const Case &c : aCases)
+    {
+        EXPECT_EQ(Run(c.File), c.Result) << c.Name;
+        if (c.Result != 0)
+        {
+            EXPECT_EQ(gAtConfig.WriteTotal, 0u) << c.Name;
+        }
+    }
+}
+
 TEST_F(DryRunTest, LoaderClassFromThePlatformWord)
 {
     UI16 nStatus = 0xFFFF;

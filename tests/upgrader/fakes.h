@@ -3,9 +3,12 @@
 
 // Test doubles for the loader and the upgrade run: a host whose clock only
 // moves when someone sleeps or blocks, a serial port wired to the simulated
-// module, and a user interface that records every line.
+// module that behaves like a line (answers arrive late and in pieces, the
+// far end may hang up), and a user interface that records every line.
 
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -16,8 +19,30 @@
 
 class FakeHost;
 
-// A port whose far end is the simulated module. Replies wait in the module
-// until the host pumps, as data-available events do.
+// How the line delivers the module's answers: the first byte LatencyMs after
+// the command went out, then PieceBytes at a time, PieceGapMs apart. Each
+// piece is announced by itself when the host pumps, as a real port's
+// data-available events come.
+struct LineTiming
+{
+    UI32 LatencyMs = 2;
+    UI32 PieceBytes = 4;
+    UI32 PieceGapMs = 1;
+};
+
+// The settings of one opening of the port.
+struct PortOpening
+{
+    int Baud, Parity, StopBits, DataBits;
+    bool operator==(const PortOpening &o) const
+    {
+        return Baud == o.Baud && Parity == o.Parity && StopBits == o.StopBits && DataBits == o.DataBits;
+    }
+};
+
+// A port whose far end is the simulated module. What the module answers is
+// on the line until its time comes, then waits in the port's receive buffer
+// until the host pumps.
 class FakePort : public TSerialPortBase
 {
 public:
@@ -44,13 +69,29 @@ public:
     int PutBlock(const UI8 *pData, UI16 nLength) override;
     int GetBlock(UI8 *pBuffer, int nCount) override;
 
-    // Announces what the module has sent; false when nothing waits.
+    // Announces the bytes that have arrived by now; false when none did.
     bool Deliver();
+    // The tick at which the next byte on the line arrives; false when the
+    // line is empty.
+    bool NextArrival(UI32 &nAt) const;
+    // A byte that the far end sends by itself, nAfterMs from now.
+    void Inject(UI8 nByte, UI32 nAfterMs);
+    // The far end went away: the port closes itself, as the real one does.
+    void HangUp();
 
 private:
+    struct InFlight
+    {
+        UI32 At;
+        UI8 Byte;
+    };
+    void TakeAnswer();
+
     FakeHost &mHost;
     bool mfOpen = false;
     int mnBaud = 0;
+    std::deque<InFlight> maLine;   // sent by the module, not arrived yet
+    std::deque<UI8> maArrived;     // in the receive buffer
 };
 
 class FakeHost : public TPlatformOps
@@ -60,21 +101,38 @@ public:
 
     bool PumpMessages(UI32 nWaitMs) override
     {
+        if (HangUpAt != 0 && Now >= HangUpAt && Port && Port->IsOpen())
+            Port->HangUp();
         bool fDelivered = Port && Port->Deliver();
         if (!fDelivered && nWaitMs > 0)
-            Advance(nWaitMs);   // blocked until the host's wait ran out
+        {
+            // Blocked until the next byte arrives or the host's wait ran out.
+            UI32 nAt = 0;
+            if (Port && Port->NextArrival(nAt) && nAt - Now < nWaitMs)
+                Now = nAt;
+            else
+                Advance(nWaitMs);
+            fDelivered = Port && Port->Deliver();
+        }
         if (!fDelivered && nWaitMs == 0)
             UnblockedPumps++;
         else
             UnblockedPumps = 0;
         if (UnblockedPumps > MaxUnblockedPumps)
             MaxUnblockedPumps = UnblockedPumps;
+        if (UnblockedPumps > kSpinLimit)
+        {
+            // On a real host this wait would spin a core until its timeout.
+            fprintf(stderr, "FakeHost: a wait pumps without ever blocking or sleeping\n");
+            abort();
+        }
         return CloseAt != 0 && Now >= CloseAt;
     }
     UI32 TickCount() override { return Now; }
     void SleepMs(UI32 nMs) override
     {
         Advance(nMs);
+        Sleeps++;
         UnblockedPumps = 0;
     }
     TSerialPortBase *NewSerialPort(TSerialOnRxData *pHandler) override
@@ -92,6 +150,11 @@ public:
     void AssertBox(const char *) override {}
 
     void Advance(UI32 nMs) { Now += nMs; }
+    void Note(const std::string &sEvent)
+    {
+        Events.push_back(sEvent);
+        Timeline.push_back(std::to_string(Now) + " " + sEvent);
+    }
     std::string EventText() const
     {
         std::string s;
@@ -106,10 +169,21 @@ public:
     UI32 CloseAt = 0;                // the window closes at this tick (0: never)
     int OpenFailures = 0;            // opens still to refuse
     int OpensLeft = -1;              // opens still to grant, then all fail (-1: no limit)
+    UI32 HangUpAt = 0;               // the far end goes away at this tick (0: never)
+    LineTiming Line;
+    // The answer to the next command: its bytes from LateFrom on arrive
+    // LateMs later than the line's timing says (LateFrom < 0: none).
+    int LateFrom = -1;
+    UI32 LateMs = 0;
     std::vector<std::string> Events; // line events: opens, breaks, DTR, text
+    std::vector<std::string> Timeline; // the same events as "<tick> <event>",
+                                       // and "<tick> send <first byte>" per block
+    std::vector<PortOpening> Opens;  // the settings of every successful open
     std::vector<UI8> Wire;           // every byte sent to the module
     int UnblockedPumps = 0;
     int MaxUnblockedPumps = 0;
+    int Sleeps = 0;                  // calls of SleepMs
+    static constexpr int kSpinLimit = 1000000;
 };
 
 inline FakePort::FakePort(TSerialOnRxData *pHandler, FakeHost &host) : TSerialPortBase(pHandler), mHost(host)
@@ -126,18 +200,22 @@ inline FakePort::~FakePort()
 inline void FakePort::Close()
 {
     if (mfOpen)
-        mHost.Events.push_back("close");
+        mHost.Note("close");
     mfOpen = false;
+    maLine.clear();
+    maArrived.clear();
 }
 
-inline bool FakePort::Open(const char *, int nBaud, int, int, int)
+inline bool FakePort::Open(const char *, int nBaud, int nParity, int nStopBits, int nDataBits)
 {
     mfOpen = false;
+    maLine.clear();
+    maArrived.clear();
     if (mHost.OpenFailures > 0 || mHost.OpensLeft == 0)
     {
         if (mHost.OpenFailures > 0)
             mHost.OpenFailures--;
-        mHost.Events.push_back("openfail");
+        mHost.Note("openfail");
         return false;
     }
     if (mHost.OpensLeft > 0)
@@ -145,7 +223,8 @@ inline bool FakePort::Open(const char *, int nBaud, int, int, int)
     mfOpen = true;
     mnBaud = nBaud;
     mHost.Module.SetBaud(nBaud);
-    mHost.Events.push_back("open " + std::to_string(nBaud));
+    mHost.Opens.push_back({ nBaud, nParity, nStopBits, nDataBits });
+    mHost.Note("open " + std::to_string(nBaud));
     return true;
 }
 
@@ -154,7 +233,7 @@ inline void FakePort::SetBreak()
     if (!mfOpen)
         return;
     mHost.Module.SetBreak(true);
-    mHost.Events.push_back("break");
+    mHost.Note("break");
 }
 
 inline void FakePort::ClearBreak()
@@ -162,12 +241,15 @@ inline void FakePort::ClearBreak()
     if (!mfOpen)
         return;
     mHost.Module.SetBreak(false);
-    mHost.Events.push_back("unbreak");
+    mHost.Note("unbreak");
 }
 
+// Throws away what has arrived; what is still on the line comes later.
 inline void FakePort::FlushIn()
 {
-    mHost.Module.ClearOutput();
+    maArrived.clear();
+    while (!maLine.empty() && maLine.front().At <= mHost.Now)
+        maLine.pop_front();
 }
 
 inline bool FakePort::GetCTS()
@@ -175,39 +257,106 @@ inline bool FakePort::GetCTS()
     return mfOpen && mHost.Module.GetCts();
 }
 
-inline void FakePort::DTROn() { mHost.Events.push_back("dtron"); }
-inline void FakePort::DTROff() { mHost.Events.push_back("dtroff"); }
+inline void FakePort::DTROn() { mHost.Note("dtron"); }
+inline void FakePort::DTROff() { mHost.Note("dtroff"); }
 
 inline void FakePort::PutString(const char *pText)
 {
     if (!mfOpen)
         return;
     std::string s(pText);
-    mHost.Events.push_back("put " + std::to_string(mnBaud) + " " + (s == "AT+FUP\r" ? std::string("FUP") : s));
+    mHost.Note("put " + std::to_string(mnBaud) + " " + (s == "AT+FUP\r" ? std::string("FUP") : s));
     mHost.Module.Receive(reinterpret_cast<const uint8_t *>(pText), s.size());
+    TakeAnswer();
 }
 
 inline int FakePort::PutBlock(const UI8 *pData, UI16 nLength)
 {
     if (mfOpen)
     {
+        char aFirst[8];
+        snprintf(aFirst, sizeof aFirst, "%02x", nLength ? pData[0] : 0);
+        mHost.Timeline.push_back(std::to_string(mHost.Now) + " send " + aFirst);
         mHost.Wire.insert(mHost.Wire.end(), pData, pData + nLength);
         mHost.Module.Receive(pData, nLength);
+        TakeAnswer();
     }
     return nLength;
 }
 
+// Puts the module's answer on the line with its arrival times.
+inline void FakePort::TakeAnswer()
+{
+    size_t n = mHost.Module.PendingOutput();
+    if (n == 0)
+        return;
+    std::vector<UI8> a(n);
+    mHost.Module.TakeOutput(a.data(), n);
+    UI32 nStart = mHost.Now + mHost.Line.LatencyMs;
+    if (!maLine.empty() && maLine.back().At > nStart)
+        nStart = maLine.back().At;
+    UI32 nPiece = mHost.Line.PieceBytes ? mHost.Line.PieceBytes : 1;
+    for (size_t i = 0; i < n; i++)
+    {
+        UI32 nAt = nStart + (UI32)(i / nPiece) * mHost.Line.PieceGapMs;
+        if (mHost.LateFrom >= 0 && i >= (size_t)mHost.LateFrom)
+            nAt += mHost.LateMs;
+        maLine.push_back({ nAt, a[i] });
+    }
+    mHost.LateFrom = -1;
+}
+
+inline void FakePort::Inject(UI8 nByte, UI32 nAfterMs)
+{
+    InFlight b = { mHost.Now + nAfterMs, nByte };
+    auto it = maLine.begin();
+    while (it != maLine.end() && it->At <= b.At)
+        ++it;
+    maLine.insert(it, b);
+}
+
+inline void FakePort::HangUp()
+{
+    if (mfOpen)
+        mHost.Note("hangup");
+    mfOpen = false;
+    maLine.clear();
+    maArrived.clear();
+}
+
 inline int FakePort::GetBlock(UI8 *pBuffer, int nCount)
 {
-    return nCount > 0 ? (int)mHost.Module.TakeOutput(pBuffer, (size_t)nCount) : 0;
+    int n = 0;
+    while (n < nCount && !maArrived.empty())
+    {
+        pBuffer[n++] = maArrived.front();
+        maArrived.pop_front();
+    }
+    return n;
+}
+
+inline bool FakePort::NextArrival(UI32 &nAt) const
+{
+    if (!mfOpen || maLine.empty())
+        return false;
+    nAt = maLine.front().At;
+    return true;
 }
 
 inline bool FakePort::Deliver()
 {
-    size_t n = mfOpen ? mHost.Module.PendingOutput() : 0;
-    if (n == 0)
+    if (!mfOpen)
         return false;
-    OnRxAvail((UI32)n);
+    size_t nNew = 0;
+    while (!maLine.empty() && maLine.front().At <= mHost.Now)
+    {
+        maArrived.push_back(maLine.front().Byte);
+        maLine.pop_front();
+        nNew++;
+    }
+    if (nNew == 0)
+        return false;
+    OnRxAvail((UI32)nNew);
     return true;
 }
 
@@ -222,12 +371,40 @@ public:
     };
 
     void AppendLine(const char *pText) override { Lines.push_back({ CurrentClass(), pText }); }
-    void Progress1Start(int, int nMax) override { Bar1Max = nMax; Bar1Visible = true; }
-    void Progress1Set(int nPos) override { Bar1Pos = nPos; }
-    void Progress1Hide() override { Bar1Visible = false; }
-    void Progress2Start(int, int nMax) override { Bar2Max = nMax; Bar2Visible = true; }
+    void Progress1Start(int nMin, int nMax) override
+    {
+        Bar1Max = nMax;
+        Bar1Pos = nMin;
+        Bar1Visible = true;
+        Bar1Log.push_back("start " + std::to_string(nMin) + ".." + std::to_string(nMax));
+    }
+    void Progress1Set(int nPos) override
+    {
+        Bar1Pos = nPos;
+        Bar1Log.push_back(std::to_string(nPos));
+    }
+    void Progress1Hide() override
+    {
+        Bar1Visible = false;
+        Bar1Log.push_back("hide");
+    }
+    void Progress2Start(int nMin, int nMax) override
+    {
+        Bar2Max = nMax;
+        Bar2Pos = nMin;
+        Bar2Visible = true;
+    }
     void Progress2Set(int nPos) override { Bar2Pos = nPos; }
     void Progress2Hide() override { Bar2Visible = false; }
+
+    // Bar 1's calls joined: "start 0..300 0 300 hide".
+    std::string Bar1Text() const
+    {
+        std::string s;
+        for (const std::string &e : Bar1Log)
+            s += (s.empty() ? "" : " ") + e;
+        return s;
+    }
 
     bool Has(const std::string &sText) const
     {
@@ -245,6 +422,7 @@ public:
     }
 
     std::vector<Line> Lines;
+    std::vector<std::string> Bar1Log;
     int Bar1Max = 0, Bar1Pos = 0, Bar2Max = 0, Bar2Pos = 0;
     bool Bar1Visible = false, Bar2Visible = false;
 };

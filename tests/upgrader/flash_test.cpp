@@ -95,7 +95,6 @@ TEST_F(FlashTest, EraseInAHugeMapFindsItsSectorAtOnce)
 {
     // Four billion one-byte sectors: stepping through them would take minutes.
     OpenBank(1, 0xFFFFFFFF, { { 0xFFFFFFFF, 1 } });
-    rig.Module.SetFault(SimFault::None);
     EXPECT_EQ(ldr.Erase(0xFFFFFF00, 1), ZUF_NOT_ACK);   // the module has no such sector
     EXPECT_EQ(FrameSummary(rig.Module.Frames()), "e7ff00");
 }
@@ -217,6 +216,25 @@ TEST_F(FlashTest, WriteFailures)
         EXPECT_EQ(ldr.WriteData(data.data(), 0x101, 9), c.Result);
         EXPECT_EQ(gZufUpgrade.Progress2Done, 0u);   // nothing counted as written
     }
+}
+
+// A write that does not fit the current bank is refused before anything of
+// it goes out: as a whole at its start, and piece by piece.
+TEST_F(FlashTest, NothingIsWrittenOutsideTheBank)
+{
+    OpenBank(2, 0x10000, { { 32, 0x1000 } });
+    ASSERT_EQ(ldr.SetBank(0, 1), 0);
+    const UI8 data[4] = { 1, 2, 3, 4 };
+    EXPECT_EQ(ldr.WriteStart(0xFFFC, 4, 0), 0);
+    EXPECT_EQ(ldr.WriteData(data, 0xFFFC, 4), 0);
+    rig.Module.ClearFrames();
+    rig.Ui.Lines.clear();
+    EXPECT_EQ(ldr.WriteStart(0xFFFD, 4, 0), ZUF_ADDR_OUTOF_RANGE);
+    EXPECT_TRUE(rig.Ui.Lines.empty());
+    EXPECT_EQ(ldr.WriteData(data, 0xFFFD, 4), ZUF_ADDR_OUTOF_RANGE);
+    EXPECT_EQ(ldr.WriteData(data, 0x80000020, 4), ZUF_ADDR_OUTOF_RANGE);
+    EXPECT_EQ(ldr.WriteData(data, 0xFFFFFFFE, 4), ZUF_ADDR_OUTOF_RANGE);
+    EXPECT_TRUE(rig.Module.Frames().empty());
 }
 
 TEST_F(FlashTest, BankTableRules)

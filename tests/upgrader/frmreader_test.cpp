@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FrmPrivate.h"
 #include "atconfig.h"
+#include "bootldrpreprocess.h"
 #include "loaderops.h"
 #include "zufbuilder.h"
 
@@ -122,16 +124,12 @@ TBootLdrBase *MakeRecordingLoader(TTargetPlatform)
 class FrmReaderTest : public ::testing::Test
 {
 protected:
+    TBootLdrFactoryScope mFactory{MakeRecordingLoader};
+
     void SetUp() override
     {
         gLog = LoaderLog();
         gScript = LoaderScript();
-        BootLdrSetFactory(MakeRecordingLoader);
-    }
-    void TearDown() override
-    {
-        BootLdrSetFactory(nullptr);
-        FrmSetAllocator(nullptr);
     }
 
     uint16_t Run(const ZufBuilder &rZuf, size_t nChunk = SIZE_MAX, uint32_t nBufferSize = 1024,
@@ -335,7 +333,7 @@ TEST_F(FrmReaderTest, LoaderThatCannotOpenStopsBeforeTheFile)
 
     // A platform word without a loader class: nothing is made or read.
     SetUp();
-    BootLdrSetFactory(nullptr);
+    TBootLdrFactoryScope builtIn(nullptr);
     gAtConfig.Platform = 7;
     EXPECT_EQ(Run(WithPlatform()), ZUF_UNKNOWN_PLATFORM);
     EXPECT_FALSE(gLog.mfCreated);
@@ -369,7 +367,8 @@ void *AllocThenFail(size_t n)
 TEST_F(FrmReaderTest, AllocationFailuresAreFailures)
 {
     // No context: a failure, and no loader is made.
-    FrmSetAllocator(FailingAlloc);
+    std::optional<TFrmAllocatorScope> alloc;
+    alloc.emplace(FailingAlloc);
     EXPECT_EQ(Run(WithPlatform()), MALLOC_FAIL);
     EXPECT_FALSE(gLog.mfCreated);
 
@@ -380,7 +379,7 @@ TEST_F(FrmReaderTest, AllocationFailuresAreFailures)
     // The items of an 'M' record.
     SetUp();
     gnAllocsLeft = 1;
-    FrmSetAllocator(AllocThenFail);
+    alloc.emplace(AllocThenFail);
     ZufBuilder z = WithPlatform();
     z.SectorMap({{1, 0x1000}});
     EXPECT_EQ(Run(z), MALLOC_FAIL);
@@ -427,6 +426,30 @@ TEST(FrmHelpers, LittleEndianAndSums)
     EXPECT_EQ(FrmSumU16(items.data(), 1), 0xFFF0);
     EXPECT_EQ(FrmSumU16(items.data(), 2), 0xFFFF);
     EXPECT_EQ(FrmSumU16(nullptr, 2), 0);
+    EXPECT_EQ(FrmStub(), 0);
+}
+
+// An installed loader of the caller's own stands in for the models only:
+// the dry run keeps its own loader, and the hook goes with its scope.
+TEST(FrmHooks, FactoryServesTheModelsWithinItsScope)
+{
+    gAtConfig.Reset();
+    {
+        TBootLdrFactoryScope scope(MakeRecordingLoader);
+        UI16 nStatus = 0;
+        gAtConfig.Platform = PLATFORM_QA100 | PLATFORM_DRYRUN_FLAG;
+        EXPECT_NE(dynamic_cast<TBootLdrPreProcess *>(CreateBootLoader(&nStatus)), nullptr);
+        DestroyBootLoader();
+        gAtConfig.Platform = PLATFORM_QA100;
+        EXPECT_NE(dynamic_cast<RecordingLoader *>(CreateBootLoader(&nStatus)), nullptr);
+        DestroyBootLoader();
+    }
+    // Out of the scope a model word makes the model's class again.
+    gAtConfig.Platform = 7;
+    UI16 nStatus = 0;
+    EXPECT_EQ(CreateBootLoader(&nStatus), nullptr);
+    EXPECT_EQ(nStatus, ZUF_UNKNOWN_PLATFORM);
+    gAtConfig.Reset();
 }
 
 TEST(FrmStateDeath, ImpossibleStateEndsTheProgram)

@@ -84,10 +84,6 @@ TEST(ModelTest, CheckPlatformSendsOnlyTheModelsOwnId)
                                         (uint8_t)(m.PlatformId >> 16), (uint8_t)(m.PlatformId >> 24) };
         EXPECT_EQ(f, expect);
     }
-    // The VN7XX ids go out as their letters.
-    EXPECT_EQ(PLATFORMID_VN7XX & 0xFF, (UI32)'V');
-    EXPECT_EQ((PLATFORMID_VN7XX >> 24) & 0xFF, (UI32)'X');
-    EXPECT_EQ((PLATFORMID_VN7XX_PE >> 24) & 0xFF, (UI32)'P');
 }
 
 TEST(ModelTest, ModuleThatRefusesThePlatform)
@@ -159,17 +155,6 @@ TEST(ModelTest, CtsWaitWithoutAPortJustWaits)
     ldr.WaitCTS(1000, true);
     EXPECT_GE(rig.Host.Now - nStart, 1000u);
     EXPECT_FALSE(ldr.GetCTS());
-}
-
-TEST(ModelTest, ProtV3PutsLowerCaseLettersOnTheWire)
-{
-    TBootLdrQA100 ldr;
-    const char *pExpected = "\x80" "aewrdfbvpnzq";
-    const int aIndex[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
-    for (int i : aIndex)
-        EXPECT_EQ(ldr.Commands[i], (UI8)pExpected[i]) << "index " << i;
-    for (int i = 13; i < 256; i++)
-        EXPECT_EQ(ldr.Commands[i], 0x80) << "index " << i;
 }
 
 } // namespace

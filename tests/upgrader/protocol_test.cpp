@@ -84,6 +84,7 @@ TEST_F(ProtocolTest, UnexpectedRepliesAreReportedAndFailTheCommand)
         uint8_t Code;
         UI16 Result;
         const char *Message;
+        std::vector<uint8_t> Raw = {};
     };
     const Case aCases[] = {
         { SimFault::Fail, 3, ZUF_NOT_ACK, "BOOT LOADER ERROR: Flash Erase Sector Error" },
@@ -95,6 +96,9 @@ TEST_F(ProtocolTest, UnexpectedRepliesAreReportedAndFailTheCommand)
         { SimFault::Fail, 0, ZUF_NOT_ACK, "BOOT LOADER ERROR: Unknown error" },
         { SimFault::Nack, 0, ZUF_NOT_ACK, "Unexpected NACK" },
         { SimFault::Silent, 0, ZUF_RESP_TIMEOUT, nullptr },
+        { SimFault::Raw, 0, ZUF_NOT_ACK, "Unexpected ATS", { 'b' } },
+        { SimFault::Raw, 0, ZUF_NOT_ACK, "Unexpected DATA", { 'd' } },
+        { SimFault::Raw, 0, ZUF_NOT_ACK, nullptr, { 'x' } },
     };
     ASSERT_EQ(ldr.Open(), 0);
     ASSERT_EQ(ldr.RegisterBank(0, 0, 1, 0x10000, 0), 0);
@@ -103,7 +107,7 @@ TEST_F(ProtocolTest, UnexpectedRepliesAreReportedAndFailTheCommand)
     for (const Case &c : aCases)
     {
         SCOPED_TRACE(c.Message ? c.Message : "silent");
-        rig.Module.SetFault(c.Fault, 'e', c.Code, 0, 1);
+        rig.Module.SetFault(c.Fault, 'e', c.Code, 0, 1, c.Raw);
         size_t nLines = rig.Ui.Lines.size();
         EXPECT_EQ(ldr.Erase(0, 1), c.Result);
         ASSERT_EQ(rig.Ui.Lines.size(), nLines + (c.Message ? 2 : 1));

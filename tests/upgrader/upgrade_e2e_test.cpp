@@ -10,6 +10,7 @@
 #include "atconfig.h"
 #include "bootldrmodels.h"
 #include "fakes.h"
+#include "uimessages.h"
 #include "zufbuilder.h"
 #include "zufupgrade.h"
 
@@ -184,24 +185,54 @@ TEST_F(UpgradeTest, FileOfAnotherModelIsRefusedWithoutAskingTheModule)
     EXPECT_EQ(FrameSummary(rig.Module.Frames()), "s a");
 }
 
-TEST_F(UpgradeTest, BadFilesNeverReachTheModule)
+// A file the dry run rejects never reaches the module, and one red line
+// names the file and the reader's code.
+TEST_F(UpgradeTest, BadFilesNeverReachTheModuleAndSayWhy)
 {
-    ZufBuilder unknown;
-    unknown.Platform(PLATFORMID_QA100).Record('X', { 0 });
-    ZufBuilder noPlatform;
-    noPlatform.Bank(0, 0, 1, 0x100);
-    ZufBuilder cut;
-    cut.Platform(PLATFORMID_QA100).RecordWithLength('W', 100, { 0, 0, 0, 0, 0, 0, 0, 0, 1 });
-    for (const ZufBuilder *z : { &unknown, &noPlatform, &cut })
+    struct Case
     {
+        const char *Name;
+        ZufBuilder File;
+        const char *Code;
+    };
+    std::vector<Case> aCases;
+    aCases.push_back({ "unknown record", ZufBuilder().Platform(PLATFORMID_QA100).Record('X', { 0 }), "FRM_UNKNOWN_COMMAND" });
+    aCases.push_back({ "no platform", ZufBuilder().Bank(0, 0, 1, 0x100), "FRM_PLATFORM_UNDEFINED" });
+    aCases.push_back({ "cut inside a write",
+                       ZufBuilder().Platform(PLATFORMID_QA100).RecordWithLength('W', 100, { 0, 0, 0, 0, 0, 0, 0, 0, 1 }),
+                       "FRM_PACKET_INCOMPLETE" });
+    // Offset 0x80000020 would reach module address 0x80080020.
+    aCases.push_back({ "write far past the bank",
+                       ZufBuilder().Platform(PLATFORMID_QA100).Bank(0, 0x80000, 1, 0x20000).Write(0x80000020, ZufBuilder::Pattern(1016)),
+                       "ZUF_ADDR_OUTOF_RANGE" });
+    aCases.push_back({ "write over the bank's end",
+                       ZufBuilder().Platform(PLATFORMID_QA100).Bank(0, 0x80000, 2, 0x10000).SetBank(0, 1).Write(0xFFFF, { 1, 2 }),
+                       "ZUF_ADDR_OUTOF_RANGE" });
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.Name);
         rig.Ui.Lines.clear();
-        EXPECT_FALSE(RunFile(*z));
-        EXPECT_TRUE(rig.Ui.Lines.empty());
+        EXPECT_FALSE(RunFile(c.File));
+        ASSERT_EQ(rig.Ui.Lines.size(), 1u);
+        EXPECT_EQ(rig.Ui.Lines[0].Text, "FAIL: upgrade file \"" + sPath + "\" rejected: " + c.Code);
+        EXPECT_EQ(rig.Ui.Lines[0].Class, UICLASS_RED);
         EXPECT_TRUE(rig.Host.Events.empty());
         EXPECT_TRUE(rig.Host.Wire.empty());
     }
+    rig.Ui.Lines.clear();
     EXPECT_FALSE(gZufUpgrade.Run((sPath + ".missing").c_str()));
-    EXPECT_TRUE(rig.Ui.Lines.empty());
+    ASSERT_EQ(rig.Ui.Lines.size(), 1u);
+    EXPECT_EQ(rig.Ui.Lines[0].Text, "FAIL: upgrade file \"" + sPath + ".missing\" cannot be opened: No such file or directory");
+    EXPECT_EQ(rig.Ui.Lines[0].Class, UICLASS_RED);
+}
+
+// The bank stops a write that the dry run could not judge too: here no bank
+// was ever defined, and the real pass sends nothing of the write.
+TEST_F(UpgradeTest, RealPassSendsNothingOutsideTheBank)
+{
+    EXPECT_FALSE(RunFile(ZufBuilder().Platform(PLATFORMID_QA100).Write(0x20, ZufBuilder::Pattern(64))));
+    EXPECT_EQ(gZufUpgrade.LastStatus(), ZUF_ADDR_OUTOF_RANGE);
+    EXPECT_EQ(FrameSummary(rig.Module.Frames()), "s a p");
 }
 
 TEST_F(UpgradeTest, EmptyFileStillEntersAndLeavesTheLoader)
@@ -344,6 +375,12 @@ TEST_F(UpgradeTest, ReadErrorIsNoEndOfFile)
     EXPECT_FALSE(gZufUpgrade.Run(sFolder.c_str()));
     EXPECT_FALSE(gZufUpgrade.Program(sFolder.c_str()));
     EXPECT_EQ(gZufUpgrade.LastStatus(), GENERIC_FAIL);
+    ASSERT_GE(rig.Ui.Lines.size(), 3u);
+    // The dry run names the file with the system's reason, and so does the
+    // real pass before its own failure line.
+    const std::string sWhy = "FAIL: upgrade file \"" + sFolder + "\" cannot be read: Is a directory";
+    EXPECT_EQ(rig.Ui.Lines[0].Text, sWhy);
+    EXPECT_EQ(rig.Ui.Lines[rig.Ui.Lines.size() - 2].Text, sWhy);
     EXPECT_EQ(rig.Ui.Lines.back().Text, "ERROR: Failed to upgrade with resultcode GENERIC_FAIL");
 }
 

@@ -107,6 +107,15 @@ public:
         return fclose(pFile) == 0 && fOk;
     }
 
+    // A small whole upgrade: bank 0 over the flash, a map, an erase of two
+    // sectors and one write at 0x10.
+    static ZufBuilder Small(uint32_t nPlatformId, const Bytes &data)
+    {
+        ZufBuilder z;
+        z.Platform(nPlatformId).Bank(0, 0x80000, 1, 0x20000).SectorMap({ { 32, 0x1000 } }).Erase(0, 0x2000).Write(0x10, data);
+        return z;
+    }
+
     // Data bytes 0, 1, 2 ... (mod 251, so that pieces are told apart).
     static Bytes Pattern(size_t nLength, uint8_t nSeed = 0)
     {

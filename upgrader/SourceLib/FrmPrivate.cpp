@@ -59,9 +59,14 @@ namespace {
 FrmAllocFunc gpfFrmAlloc = nullptr;
 }
 
-void FrmSetAllocator(FrmAllocFunc pfAlloc)
+TFrmAllocatorScope::TFrmAllocatorScope(FrmAllocFunc pfAlloc) : mpfOld(gpfFrmAlloc)
 {
     gpfFrmAlloc = pfAlloc;
+}
+
+TFrmAllocatorScope::~TFrmAllocatorScope()
+{
+    gpfFrmAlloc = mpfOld;
 }
 
 void *FrmMalloc(size_t nSize)
@@ -77,6 +82,11 @@ void FrmFree(void **ppBlock)
         return;
     free(*ppBlock);
     *ppBlock = nullptr;
+}
+
+UI16 FrmStub()
+{
+    return 0;
 }
 
 UI16 FrmSumU16(const UI8 *pItems, UI16 nCount)

@@ -86,11 +86,24 @@ UI32 FrmReadU32(const UI8 *p);
 UI16 FrmReadU16(const UI8 *p);
 
 void *FrmMalloc(size_t nSize);
-// Replaces the allocator behind FrmMalloc (null restores malloc), so that a
-// failed allocation can be shown.
+// Puts another allocator behind FrmMalloc for as long as the scope lives
+// (null: malloc), so that a failed allocation can be shown.
 typedef void *(*FrmAllocFunc)(size_t nSize);
-void FrmSetAllocator(FrmAllocFunc pfAlloc);
+class TFrmAllocatorScope
+{
+public:
+    explicit TFrmAllocatorScope(FrmAllocFunc pfAlloc);
+    ~TFrmAllocatorScope();
+    TFrmAllocatorScope(const TFrmAllocatorScope &) = delete;
+    TFrmAllocatorScope &operator=(const TFrmAllocatorScope &) = delete;
+
+private:
+    FrmAllocFunc mpfOld;
+};
 void FrmFree(void **ppBlock);
+
+// A stub of the module's surface that nothing calls; always 0.
+UI16 FrmStub();
 
 // Sum of the first little-endian 16-bit word of each of nCount 8-byte items;
 // 0xFFFF when the sum exceeds 0xFFFF, 0 for null items.

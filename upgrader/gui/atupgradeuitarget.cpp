@@ -38,7 +38,7 @@ void AtUpgradeUITarget::ShowButton(int nMsgId, bool fEnabled)
 {
     if (!Button)
         return;
-    Button->setText(QString::fromLatin1(GetText(nMsgId)));
+    Button->setText(QString::fromLocal8Bit(GetText(nMsgId)));
     Button->setEnabled(fEnabled);
     Button->show();
 }
@@ -90,8 +90,9 @@ void AtUpgradeUITarget::AppendLine(const char *pText)
     cursor.movePosition(QTextCursor::End);
     if (!RichEdit->document()->isEmpty())
         cursor.insertBlock();
-    // Message texts carry their own line ends; each becomes a line of the view.
-    cursor.insertText(QString::fromLatin1(pText ? pText : ""), fmt);
+    // Message texts carry their own line ends; each becomes a line of the
+    // view. File names in them are in the locale's encoding.
+    cursor.insertText(QString::fromLocal8Bit(pText ? pText : ""), fmt);
     cursor.movePosition(QTextCursor::End);
     RichEdit->setTextCursor(cursor);
     RichEdit->ensureCursorVisible();

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "atconfig.h"
+#include "atupgradeuitarget.h"
 #include "platform.h"
 
 class QCheckBox;
@@ -21,7 +22,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
-class AtUpgradeUITarget;
+class QTimer;
 
 extern const char kAppCaption[];   // "Corvane - Device Firmware Upgrade "
 extern const char kAppVersion[];   // "(v5.10)"
@@ -40,33 +41,6 @@ public:
     QLabel *Images[NUMOF];
 };
 
-class TfrmMain : public QWidget
-{
-public:
-    TfrmMain();
-    ~TfrmMain() override;
-
-    void tmrStartupTimer();
-    bool RunUpgrade();
-    void EditSettings(int nCode);
-    void btnOKClick();
-    void btnCancelClick();
-
-    // Exit status of the process once the message loop ends.
-    int ExitCode;
-    UI8 CloseRequested;
-
-    TModelPictures Pictures;
-    QTextEdit *RichEdit;
-    QPushButton *btnOK;
-    QPushButton *btnCancel;
-    QProgressBar *ProgressBar1;
-    QProgressBar *ProgressBar2;
-
-protected:
-    void closeEvent(QCloseEvent *pEvent) override;
-};
-
 class TfrmWarning : public QDialog
 {
 public:
@@ -77,6 +51,14 @@ public:
     QPlainTextEdit *Memo1;
 };
 
+// What the settings dialog's boxes say.
+struct SDialogSettings
+{
+    int Port;   // -1 for an empty port box
+    TCommSettings Settings;
+    std::string UpgradeFile;
+};
+
 class TfrmComParm : public QDialog
 {
 public:
@@ -84,10 +66,11 @@ public:
 
     int Run(int nCode, int nPort, const TCommSettings &rSettings, const std::string &rFileName);
     int CheckSettings();
-    void ShowSettingsError(int nCode);
+    void ShowSettingsError(int nCode, int nPort);
     void FillComPortList();
     void btnOKClick();
     void btnFileClick();
+    SDialogSettings ReadSettings() const;
 
     // Model number of a model box text; 0xFFFF when it names none.
     static TTargetPlatform PlatformOfText(const QString &rText);
@@ -95,6 +78,15 @@ public:
     static const char *TextOfPlatform(TTargetPlatform nPlatform);
     // 0, 1, 2 for "None", "Odd", "Even", else -1.
     static int ParityOfText(const QString &rText);
+    // Message id shown for a settings code, or -1 for none.
+    static int MessageOfCode(int nCode);
+    // The dialog's text for a settings code: on Linux a port the user may
+    // not open is named with the access it lacks and how to get it.
+    static std::string SettingsErrorText(int nCode, int nPort);
+
+    // A typed box is checked (and its port probed) once typing pauses this
+    // long, so that no keystroke waits for the port.
+    static constexpr int CHECK_DELAY_MS = 300;
 
     TModelPictures Pictures;
     QComboBox *cmbPlatform;
@@ -110,6 +102,7 @@ public:
     QCheckBox *chkAutoMode;
     QPushButton *btnOK;
     QPushButton *btnQuit;
+    QTimer *tmrCheck;
     UI8 PortTable[COMPORT_TABLE_SIZE];
 
 private:
@@ -124,6 +117,8 @@ public:
 
     int OpenLog(const char *pFileName);
     void AddLine(const char *pLine);
+    // Whether a trace line goes anywhere: the window or the log.
+    bool Tracing() const { return WindowOn || LogFile; }
     FILE *GetLogFile() const { return LogFile; }
 
     QPlainTextEdit *TraceMemo;
@@ -131,10 +126,52 @@ public:
     UI8 WindowOn;
 };
 
-extern TfrmMain *gfrmMain;
-extern TfrmWarning *gfrmWarning;
-extern TfrmComParm *gfrmComParm;
-extern TfrmTrace *gfrmTrace;
+class TfrmMain : public QWidget
+{
+public:
+    // The start-up flow shows the other three windows. Without a user
+    // (fUserPresent false) no window waits: the program ends and says why.
+    TfrmMain(TfrmWarning &rWarning, TfrmComParm &rComParm, TfrmTrace &rTrace, bool fUserPresent);
+
+    void tmrStartupTimer();
+    bool RunUpgrade();
+    // The settings loop: true when the dialog's settings were stored, false
+    // when the user quit.
+    bool EditSettings(int nCode);
+    void btnOKClick();
+    void btnCancelClick();
+
+    UI8 CloseRequested;
+
+    AtUpgradeUITarget Ui;
+    TModelPictures Pictures;
+    QTextEdit *RichEdit;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+    QProgressBar *ProgressBar1;
+    QProgressBar *ProgressBar2;
+
+protected:
+    void closeEvent(QCloseEvent *pEvent) override;
+
+private:
+    // Start-up steps; false when the start-up ends there.
+    void ShowModelPictures();
+    bool ReadCommandLine();
+    bool SettingsReady();
+    // Ends the program with nCode where no user can answer what would wait.
+    void EndWithoutUser(int nCode, const std::string &rReason);
+    // Ends the start-up before any run: after Quit, or on a close request.
+    void QuitStartup();
+    // The exit status of leaving by Quit or by closing the window.
+    int QuitStatus() const;
+
+    TfrmWarning &mrWarning;
+    TfrmComParm &mrComParm;
+    TfrmTrace &mrTrace;
+    bool mfUpgraded = false;   // a run (with its test) has succeeded
+    bool mfUserPresent;
+};
 
 // Text as a number, as the settings dialog reads its boxes.
 int BoxInt(const QString &rText);

@@ -2,32 +2,20 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "atupgradeui.h"
+#include "serialporttarget.h"
 #include "forms.h"
 #include "uimessages.h"
 
-TfrmComParm *gfrmComParm = nullptr;
-
 namespace {
-
-struct SModelText
-{
-    const char *mpText;
-    TTargetPlatform mnPlatform;
-};
-
-// In the order the OK button compares them.
-const SModelText gaModelTexts[] = {
-    { "QA100", PLATFORM_QA100 }, { "QA120", PLATFORM_QA120 }, { "QA1XX", PLATFORM_QA1XX },
-    { "QA15X", PLATFORM_QA15X }, { "QT300", PLATFORM_QT300 }, { "VN7XX", PLATFORM_VN7XX },
-    { "VN7XX_PE", PLATFORM_VN7XX_PE },
-};
 
 struct SCodeMessage
 {
@@ -50,7 +38,7 @@ const SCodeMessage gaCodeMessages[] = {
 
 QLabel *NewLabel(QWidget *pParent, const char *pText, int x, int y, bool fBold = true)
 {
-    QLabel *pLabel = new QLabel(QString::fromLatin1(pText), pParent);
+    QLabel *pLabel = new QLabel(QString::fromLocal8Bit(pText), pParent);
     QFont f = pLabel->font();
     f.setBold(fBold);
     pLabel->setFont(f);
@@ -72,7 +60,7 @@ QComboBox *NewCombo(QWidget *pParent, bool fEditable, int x, int y, int w, std::
     pal.setColor(QPalette::ButtonText, Qt::blue);
     pBox->setPalette(pal);
     for (const char *pItem : aItems)
-        pBox->addItem(QString::fromLatin1(pItem));
+        pBox->addItem(QString::fromLocal8Bit(pItem));
     return pBox;
 }
 
@@ -81,7 +69,7 @@ QComboBox *NewCombo(QWidget *pParent, bool fEditable, int x, int y, int w, std::
 int BoxInt(const QString &rText)
 {
     int n = 0;
-    AtConfigTarget::TextToInt(rText.toLatin1().constData(), &n);
+    AtConfigTarget::TextToInt(rText.toLocal8Bit().constData(), &n);
     return n;
 }
 
@@ -89,7 +77,7 @@ TfrmComParm::TfrmComParm()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowContextHelpButtonHint),
       Pictures(this), PortTable(), mfFilling(false)
 {
-    setWindowTitle(QString::fromLatin1(kAppCaption) + QString::fromLatin1(kAppVersion)
+    setWindowTitle(QString::fromLocal8Bit(kAppCaption) + QString::fromLocal8Bit(kAppVersion)
                    + QStringLiteral(" : Configuration Options"));
     setFixedSize(522, 303);
     setModal(true);
@@ -155,9 +143,15 @@ TfrmComParm::TfrmComParm()
     btnQuit->setFont(bold);
     btnQuit->setAutoDefault(false);
 
+    // The check probes the port, which takes up to a second: it runs once
+    // the boxes have stopped changing, never on each keystroke.
+    tmrCheck = new QTimer(this);
+    tmrCheck->setSingleShot(true);
+    tmrCheck->setInterval(CHECK_DELAY_MS);
+    connect(tmrCheck, &QTimer::timeout, this, [this]() { CheckSettings(); });
     auto check = [this]() {
         if (!mfFilling)
-            CheckSettings();
+            tmrCheck->start();
     };
     connect(cmbComPort, &QComboBox::editTextChanged, this, check);
     connect(cmbBaudrate, &QComboBox::editTextChanged, this, check);
@@ -165,17 +159,18 @@ TfrmComParm::TfrmComParm()
     connect(cmbStopBits, &QComboBox::currentIndexChanged, this, check);
     connect(cmbDataBits, &QComboBox::currentIndexChanged, this, check);
     // The file box checks also when Run sets it.
-    connect(txtTlkFile, &QLineEdit::textChanged, this, [this]() { CheckSettings(); });
+    connect(txtTlkFile, &QLineEdit::textChanged, this, [this]() { tmrCheck->start(); });
     connect(btnFile, &QPushButton::clicked, this, [this]() { btnFileClick(); });
     connect(chkAutoMode, &QCheckBox::clicked, this, [this](bool f) { gAtConfig.AutoMode = f ? 1 : 0; });
     connect(chkInLoaderMode, &QCheckBox::clicked, this, [this](bool f) { gAtConfig.InLoader = f ? 1 : 0; });
     connect(btnOK, &QPushButton::clicked, this, [this]() { btnOKClick(); });
     connect(btnQuit, &QPushButton::clicked, this, [this]() { done(QDialog::Rejected); });
+    // A check still pending when the dialog ends would probe for no one.
+    connect(this, &QDialog::finished, tmrCheck, &QTimer::stop);
 
     ClearComPortTable(PortTable);
     ScanComPorts(PortTable);
     FillComPortList();
-    gfrmComParm = this;
 }
 
 void TfrmComParm::FillComPortList()
@@ -196,22 +191,19 @@ void TfrmComParm::FillComPortList()
 
 TTargetPlatform TfrmComParm::PlatformOfText(const QString &rText)
 {
-    for (const SModelText &m : gaModelTexts)
+    // Letter case matters here, unlike after TGT=.
+    for (const SModelRow &rRow : gaModelRows)
     {
-        if (rText == QLatin1String(m.mpText))
-            return m.mnPlatform;
+        if (rText == QLatin1String(rRow.mpName))
+            return rRow.mnPlatform;
     }
     return 0xFFFF;
 }
 
 const char *TfrmComParm::TextOfPlatform(TTargetPlatform nPlatform)
 {
-    for (const SModelText &m : gaModelTexts)
-    {
-        if (m.mnPlatform == nPlatform)
-            return m.mpText;
-    }
-    return "Unknown Platform";
+    const char *pName = PlatformModelName(nPlatform);
+    return pName ? pName : "Unknown Platform";
 }
 
 int TfrmComParm::ParityOfText(const QString &rText)
@@ -225,7 +217,29 @@ int TfrmComParm::ParityOfText(const QString &rText)
     return -1;
 }
 
-void TfrmComParm::ShowSettingsError(int nCode)
+int TfrmComParm::MessageOfCode(int nCode)
+{
+    for (const SCodeMessage &c : gaCodeMessages)
+    {
+        if (c.mnCode == nCode)
+            return c.mnMsgId;
+    }
+    return -1;
+}
+
+std::string TfrmComParm::SettingsErrorText(int nCode, int nPort)
+{
+    if (nCode == SETTINGS_BAD_PORT + 4)
+    {
+        std::string sAccess = PortAccessProblem(nPort);
+        if (!sAccess.empty())
+            return sAccess;
+    }
+    int nMsgId = MessageOfCode(nCode);
+    return nMsgId >= 0 ? UpgradeUI().GetText(nMsgId) : std::string();
+}
+
+void TfrmComParm::ShowSettingsError(int nCode, int nPort)
 {
     if (nCode == SETTINGS_OK)
     {
@@ -234,39 +248,45 @@ void TfrmComParm::ShowSettingsError(int nCode)
     }
     RichEdit->show();
     RichEdit->clear();
-    for (const SCodeMessage &c : gaCodeMessages)
+    std::string sText = SettingsErrorText(nCode, nPort);
+    if (!sText.empty())
     {
-        if (c.mnCode == nCode)
-        {
-            RichEdit->setTextColor(Qt::red);
-            RichEdit->append(QString::fromLatin1(UpgradeUI().GetText(c.mnMsgId)));
-        }
+        RichEdit->setTextColor(Qt::red);
+        RichEdit->append(QString::fromLocal8Bit(sText.c_str()));
     }
+}
+
+SDialogSettings TfrmComParm::ReadSettings() const
+{
+    SDialogSettings d;
+    QString sPort = cmbComPort->currentText();
+    d.Port = sPort.isEmpty() ? -1 : BoxInt(sPort);
+    d.Settings.Baudrate = BoxInt(cmbBaudrate->currentText());
+    d.Settings.DataBits = BoxInt(cmbDataBits->currentText());
+    d.Settings.StopBits = BoxInt(cmbStopBits->currentText());
+    d.Settings.Parity = ParityOfText(cmbParity->currentText());
+    d.UpgradeFile = QFile::encodeName(txtTlkFile->text()).toStdString();
+    return d;
 }
 
 int TfrmComParm::CheckSettings()
 {
-    QString sPort = cmbComPort->currentText();
-    int nPort = sPort.isEmpty() ? -1 : BoxInt(sPort);
-    TCommSettings s;
-    s.Baudrate = BoxInt(cmbBaudrate->currentText());
-    s.DataBits = BoxInt(cmbDataBits->currentText());
-    s.StopBits = BoxInt(cmbStopBits->currentText());
-    s.Parity = ParityOfText(cmbParity->currentText());
-    int nCode = gAtConfigTarget.ValidateSettings(nPort, true, &s, txtTlkFile->text().toLocal8Bit().constData());
-    ShowSettingsError(nCode);
+    tmrCheck->stop();
+    SDialogSettings d = ReadSettings();
+    int nCode = gAtConfigTarget.ValidateSettings(d.Port, true, &d.Settings, d.UpgradeFile.c_str());
+    ShowSettingsError(nCode, d.Port);
     return nCode;
 }
 
 int TfrmComParm::Run(int nCode, int nPort, const TCommSettings &rSettings, const std::string &rFileName)
 {
-    ShowSettingsError(nCode);
+    ShowSettingsError(nCode, nPort);
     ClearComPortTable(PortTable);
     ScanComPorts(PortTable);
     FillComPortList();
 
     mfFilling = true;
-    cmbPlatform->setEditText(QString::fromLatin1(TextOfPlatform(gAtConfig.Platform)));
+    cmbPlatform->setEditText(QString::fromLocal8Bit(TextOfPlatform(gAtConfig.Platform)));
     if (nPort >= 1 && nPort <= 255)
         cmbComPort->setEditText(QString::number(nPort));
     cmbBaudrate->setEditText(QString::number(rSettings.Baudrate >= 110 ? rSettings.Baudrate : 115200));
@@ -274,7 +294,7 @@ int TfrmComParm::Run(int nCode, int nPort, const TCommSettings &rSettings, const
     cmbDataBits->setCurrentIndex(rSettings.DataBits == 7 ? 0 : 1);
     cmbStopBits->setCurrentIndex(rSettings.StopBits == 2 ? 1 : 0);
     mfFilling = false;
-    txtTlkFile->setText(QString::fromLocal8Bit(rFileName.c_str()));
+    txtTlkFile->setText(QFile::decodeName(rFileName.c_str()));
 
     return exec();
 }

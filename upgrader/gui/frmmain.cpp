@@ -17,20 +17,14 @@
 #include "atupgradeuitarget.h"
 #include "forms.h"
 #include "glimmetapp.h"
+#include "unattended.h"
 #include "uimessages.h"
 #include "zufupgrade.h"
 
 const char kAppCaption[] = "Corvane - Device Firmware Upgrade ";
 const char kAppVersion[] = "(v5.10)";
 
-TfrmMain *gfrmMain = nullptr;
-
 namespace {
-
-AtUpgradeUITarget *Ui()
-{
-    return static_cast<AtUpgradeUITarget *>(gUpgradeUI);
-}
 
 QPushButton *NewButton(QWidget *pParent, int x, int y)
 {
@@ -59,22 +53,52 @@ void DurationText(char *pOut, size_t nSize, UI32 nMs)
     snprintf(pOut, nSize, "%u:%02u (min:sec)", nSeconds / 60, nSeconds % 60);
 }
 
-void QuitApplication()
+void QuitApplication(int nCode)
 {
     UpgradeUI().Shutdown();
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(nCode);
+}
+
+// The arguments that the command line rejects, each tried on its own and
+// undone again, so that the settings keep what the whole line made them.
+std::string RejectedArguments(const std::vector<const char *> &aArgs)
+{
+    std::string sRejected;
+    for (size_t i = 1; i < aArgs.size(); i++)
+    {
+        AtConfig cfg = gAtConfig;
+        AtConfigTarget target = gAtConfigTarget;
+        bool fAccepted = gAtConfigTarget.ParseArgument(aArgs[i]);
+        gAtConfig = cfg;
+        gAtConfigTarget = target;
+        if (!fAccepted)
+            sRejected += std::string(sRejected.empty() ? "" : " ") + aArgs[i];
+    }
+    return sRejected;
+}
+
+std::string SettingsReason(int nCode, int nPort)
+{
+    int nMsgId = TfrmComParm::MessageOfCode(nCode);
+    std::string s = "no user can answer the settings dialog: ";
+    s += nMsgId >= 0 ? UpgradeUI().GetText(nMsgId) : "settings code " + std::to_string(nCode);
+    if (nCode == SETTINGS_NO_FILE)
+        s += " (ZUF=" + gAtConfigTarget.UpgradeFile + ")";
+    else if (nCode >= SETTINGS_BAD_PORT)
+        s += " (COM=" + std::to_string(nPort) + ")";
+    return s;
 }
 
 } // namespace
 
-TfrmMain::TfrmMain()
-    : QWidget(nullptr, Qt::Dialog), ExitCode(0), CloseRequested(0), Pictures(this)
+TfrmMain::TfrmMain(TfrmWarning &rWarning, TfrmComParm &rComParm, TfrmTrace &rTrace, bool fUserPresent)
+    : QWidget(nullptr, Qt::Dialog), CloseRequested(0), Pictures(this), mrWarning(rWarning), mrComParm(rComParm),
+      mrTrace(rTrace), mfUserPresent(fUserPresent)
 {
-    setWindowTitle(QString::fromLatin1(kAppCaption) + QString::fromLatin1(kAppVersion));
+    setWindowTitle(QString::fromLocal8Bit(kAppCaption) + QString::fromLocal8Bit(kAppVersion));
     setFixedSize(522, 284);
     if (QScreen *pScreen = QGuiApplication::primaryScreen())
         move(pScreen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    gfrmMain = this;
 
     RichEdit = new QTextEdit(this);
     RichEdit->setGeometry(0, 88, 522, 196);
@@ -90,43 +114,42 @@ TfrmMain::TfrmMain()
     connect(btnOK, &QPushButton::clicked, this, [this]() { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this]() { btnCancelClick(); });
 
-    AtUpgradeUITarget *pUi = new AtUpgradeUITarget;   // lives to the end of the process
-    gUpgradeUI = pUi;
-    pUi->RichEdit = RichEdit;
-    pUi->Button = btnOK;
-    pUi->Init();
-    pUi->SetButtonVisible(true);
-    btnCancel->setText(QString::fromLatin1(pUi->GetText(UIMSG_QUIT)));
-    btnOK->setText(QString::fromLatin1(pUi->GetText(UIMSG_PROCEED)));
+    Ui.RichEdit = RichEdit;
+    Ui.Button = btnOK;
+    Ui.Init();
+    Ui.SetButtonVisible(true);
+    btnCancel->setText(QString::fromLocal8Bit(Ui.GetText(UIMSG_QUIT)));
+    btnOK->setText(QString::fromLocal8Bit(Ui.GetText(UIMSG_PROCEED)));
 
     QTimer::singleShot(10, this, [this]() { tmrStartupTimer(); });
-}
-
-TfrmMain::~TfrmMain()
-{
-    if (gfrmMain == this)
-        gfrmMain = nullptr;
 }
 
 void TfrmMain::closeEvent(QCloseEvent *pEvent)
 {
     CloseRequested = 1;
     UpgradeUI().Shutdown();
+    if (QuitStatus() != 0)
+        QuitApplication(QuitStatus());
     pEvent->accept();
 }
 
-void TfrmMain::tmrStartupTimer()
+void TfrmMain::EndWithoutUser(int nCode, const std::string &rReason)
 {
-    AtUpgradeUITarget *pUi = Ui();
-    pUi->SetProgressBar1(ProgressBar1);
-    pUi->SetProgressBar2(ProgressBar2);
+    ReportNoUser(rReason);
+    QuitApplication(nCode);
+}
 
-    TModelPictures *aPictures[] = { &Pictures, &gfrmWarning->Pictures, &gfrmComParm->Pictures };
+void TfrmMain::QuitStartup()
+{
+    QuitApplication(QuitStatus());
+}
+
+void TfrmMain::ShowModelPictures()
+{
+    TModelPictures *aPictures[] = { &Pictures, &mrWarning.Pictures, &mrComParm.Pictures };
     for (TModelPictures *p : aPictures)
         p->Images[TModelPictures::None]->hide();
-    gfrmComParm->cmbPlatform->setEnabled(false);
-    pUi->StartDir = QDir::currentPath().toStdString();
-
+    mrComParm.cmbPlatform->setEnabled(false);
     const std::vector<const char *> &aArgs = GlimmetArguments();
     if (AtConfigTarget::PlatformFromProgramName(aArgs.empty() ? nullptr : aArgs[0]))
     {
@@ -137,36 +160,70 @@ void TfrmMain::tmrStartupTimer()
     {
         for (TModelPictures *p : aPictures)
             p->ShowOnly(TModelPictures::None);
-        gfrmComParm->cmbPlatform->setEnabled(true);
+        mrComParm.cmbPlatform->setEnabled(true);
     }
+}
 
-    if (!gAtConfigTarget.ParseCommandLine((int)aArgs.size(), aArgs.data()))
+bool TfrmMain::ReadCommandLine()
+{
+    const std::vector<const char *> &aArgs = GlimmetArguments();
+    bool fAccepted = gAtConfigTarget.ParseCommandLine((int)aArgs.size(), aArgs.data());
+    // The log opens before anything can fail, so that every ending is in it.
+    if (gAtConfigTarget.Trace)
+        mrTrace.OpenLog("GLIMMET.LOG");
+    if (fAccepted)
+        return true;
+    if (!mfUserPresent)
     {
-        hide();
-        gfrmWarning->exec();
-        show();
+        std::string sRejected = RejectedArguments(aArgs);
+        EndWithoutUser(GLIMMET_FAILURE_EXIT, "no user can answer the usage window: "
+                       + (sRejected.empty() ? std::string("no arguments given") : "argument not accepted: " + sRejected));
+        return false;
     }
+    hide();
+    mrWarning.exec();
+    show();
+    if (CloseRequested)
+    {
+        QuitStartup();
+        return false;
+    }
+    return true;
+}
 
+bool TfrmMain::SettingsReady()
+{
     int nPort = -1;
     gAtConfig.GetComPort(&nPort);
     int nCode = gAtConfigTarget.ValidateSettings(nPort, false, &gAtConfig.Settings, gAtConfigTarget.UpgradeFile.c_str());
-    if (nCode != SETTINGS_OK)
+    if (nCode == SETTINGS_OK)
+        return true;
+    if (!mfUserPresent)
     {
-        EditSettings(nCode);
-        // Quit in the dialog ends the program here; the rest of the start-up
-        // (and an automatic run with settings that did not validate) is skipped.
-        if (ExitCode < 0)
-        {
-            ExitCode = 0;
-            QuitApplication();
-            return;
-        }
+        EndWithoutUser(GLIMMET_FAILURE_EXIT, SettingsReason(nCode, nPort));
+        return false;
     }
-    QDir::setCurrent(QString::fromStdString(pUi->StartDir));
+    // After Quit the rest of the start-up (and an automatic run with
+    // settings that did not validate) is skipped.
+    if (!EditSettings(nCode) || CloseRequested)
+    {
+        QuitStartup();
+        return false;
+    }
+    return true;
+}
 
-    if (gAtConfigTarget.Trace)
-        gfrmTrace->OpenLog("GLIMMET.LOG");
+void TfrmMain::tmrStartupTimer()
+{
+    Ui.SetProgressBar1(ProgressBar1);
+    Ui.SetProgressBar2(ProgressBar2);
+    ShowModelPictures();
+    Ui.StartDir = QDir::currentPath().toLocal8Bit().toStdString();
+    if (!ReadCommandLine() || !SettingsReady())
+        return;
+    QDir::setCurrent(QString::fromLocal8Bit(Ui.StartDir.c_str()));
 
+    int nPort = -1;
     gAtConfig.GetComPort(&nPort);
     const TCommSettings &s = gAtConfig.Settings;
     TracePrintf("Serial Port  = COM%d", nPort);
@@ -176,61 +233,56 @@ void TfrmMain::tmrStartupTimer()
     TracePrintf("StopBits     = %d", s.StopBits);
     TracePrintf("Upgrade File = %s", gAtConfigTarget.UpgradeFile.c_str());
 
-    if (gfrmTrace->WindowOn)
-        gfrmTrace->show();
+    if (mrTrace.WindowOn)
+        mrTrace.show();
     QPoint at = pos();
-    gfrmTrace->move(std::max(0, at.x() - 250), std::max(0, at.y() + 50));
+    mrTrace.move(std::max(0, at.x() - 250), std::max(0, at.y() + 50));
 
-    pUi->Print(UIMSG_INTRO);
-    pUi->PrintStr(UIMSG_UPGRADE_FILE_IS, gAtConfigTarget.UpgradeFile.c_str());
-    pUi->PrintInt(UIMSG_ATTACHED_TO_COMPORT, nPort);
+    Ui.Print(UIMSG_INTRO);
+    Ui.PrintStr(UIMSG_UPGRADE_FILE_IS, gAtConfigTarget.UpgradeFile.c_str());
+    Ui.PrintInt(UIMSG_ATTACHED_TO_COMPORT, nPort);
     activateWindow();
     setFocus();
 
-    if (gAtConfig.AutoMode)
+    if (!gAtConfig.AutoMode)
     {
-        bool fOk = RunUpgrade();
-        if (gAtConfig.AutoExit)
-        {
-            ExitCode = fOk ? 0 : 1000;
-            QCoreApplication::exit(ExitCode);
-        }
+        if (!mfUserPresent)
+            EndWithoutUser(GLIMMET_FAILURE_EXIT, "no user can press the start button (AUTOMODE starts the upgrade)");
+        return;
     }
+    bool fOk = RunUpgrade();
+    int nExit = fOk ? 0 : GLIMMET_FAILURE_EXIT;
+    if (gAtConfig.AutoExit)
+        QuitApplication(nExit);
+    else if (!mfUserPresent)
+        EndWithoutUser(nExit, fOk ? "upgrade done; no user can close the window (AUTOEXIT closes it)"
+                                  : "upgrade failed; no user can close the window (AUTOEXIT closes it)");
 }
 
-void TfrmMain::EditSettings(int nCode)
+bool TfrmMain::EditSettings(int nCode)
 {
-    TCommSettings s = gAtConfig.Settings;
-    std::string sFile = gAtConfigTarget.UpgradeFile;
-    int nPort = -1;
-    gAtConfig.GetComPort(&nPort);
-    if (sFile.empty())
-        sFile = FindSingleUpgradeFile("*.zuf");
+    SDialogSettings d;
+    d.Settings = gAtConfig.Settings;
+    d.UpgradeFile = gAtConfigTarget.UpgradeFile;
+    gAtConfig.GetComPort(&d.Port);
+    if (d.UpgradeFile.empty())
+        d.UpgradeFile = FindSingleUpgradeFile("*.zuf");
 
-    TfrmComParm *pDlg = gfrmComParm;
     do
     {
         hide();
-        int nResult = pDlg->Run(nCode, nPort, s, sFile);
+        int nResult = mrComParm.Run(nCode, d.Port, d.Settings, d.UpgradeFile);
         show();
         if (nResult != QDialog::Accepted)
-        {
-            ExitCode = -1;   // Quit: nothing is stored
-            return;
-        }
-        QString sPort = pDlg->cmbComPort->currentText();
-        nPort = BoxInt(sPort);
-        s.Baudrate = BoxInt(pDlg->cmbBaudrate->currentText());
-        s.DataBits = BoxInt(pDlg->cmbDataBits->currentText());
-        s.StopBits = BoxInt(pDlg->cmbStopBits->currentText());
-        s.Parity = TfrmComParm::ParityOfText(pDlg->cmbParity->currentText());
-        sFile = pDlg->txtTlkFile->text().toLocal8Bit().toStdString();
-        nCode = gAtConfigTarget.ValidateSettings(nPort, false, &s, sFile.c_str());
+            return false;   // Quit: nothing is stored
+        d = mrComParm.ReadSettings();
+        nCode = gAtConfigTarget.ValidateSettings(d.Port, false, &d.Settings, d.UpgradeFile.c_str());
     } while (nCode != SETTINGS_OK);
 
-    gAtConfig.SetComPort(nPort);
-    gAtConfig.Settings = s;
-    gAtConfigTarget.UpgradeFile = sFile;
+    gAtConfig.SetComPort(d.Port);
+    gAtConfig.Settings = d.Settings;
+    gAtConfigTarget.UpgradeFile = d.UpgradeFile;
+    return true;
 }
 
 bool TfrmMain::RunUpgrade()
@@ -272,7 +324,9 @@ bool TfrmMain::RunUpgrade()
         DurationText(aText, sizeof aText, ui.Elapsed(nTestStart));
         ui.PrintStr(UIMSG_TEST_TIME, aText);
     }
-    return fOk && nTest == 0;
+    bool fPassed = fOk && nTest == 0;
+    mfUpgraded = mfUpgraded || fPassed;
+    return fPassed;
 }
 
 void TfrmMain::btnOKClick()
@@ -281,10 +335,17 @@ void TfrmMain::btnOKClick()
     if (gAtConfig.Multi)
         UpgradeUI().ShowButton(UIMSG_START_UPGRADE, true);
     else if (gAtConfig.AutoExit && fOk)
-        QuitApplication();
+        QuitApplication(0);
 }
 
 void TfrmMain::btnCancelClick()
 {
-    QuitApplication();
+    QuitApplication(QuitStatus());
+}
+
+int TfrmMain::QuitStatus() const
+{
+    // Under AUTOEXIT the caller reads the exit status: leaving before any run
+    // succeeded is no success.
+    return gAtConfig.AutoExit && !mfUpgraded ? GLIMMET_FAILURE_EXIT : 0;
 }

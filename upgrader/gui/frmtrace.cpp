@@ -7,8 +7,6 @@
 
 #include "forms.h"
 
-TfrmTrace *gfrmTrace = nullptr;
-
 TfrmTrace::TfrmTrace() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
                          TraceMemo(new QPlainTextEdit(this)), LogFile(nullptr), WindowOn(0)
 {
@@ -20,7 +18,6 @@ TfrmTrace::TfrmTrace() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint |
     // The window has no close button: it must not keep the program alive
     // once the main window has closed.
     setAttribute(Qt::WA_QuitOnClose, false);
-    gfrmTrace = this;
 }
 
 TfrmTrace::~TfrmTrace()
@@ -28,8 +25,6 @@ TfrmTrace::~TfrmTrace()
     if (LogFile)
         fclose(LogFile);
     LogFile = nullptr;
-    if (gfrmTrace == this)
-        gfrmTrace = nullptr;
 }
 
 int TfrmTrace::OpenLog(const char *pFileName)
@@ -56,7 +51,7 @@ int TfrmTrace::OpenLog(const char *pFileName)
 void TfrmTrace::AddLine(const char *pLine)
 {
     if (WindowOn)
-        TraceMemo->appendPlainText(QString::fromLatin1(pLine));
+        TraceMemo->appendPlainText(QString::fromLocal8Bit(pLine));
     if (LogFile)
     {
         fprintf(LogFile, "%s\n", pLine);

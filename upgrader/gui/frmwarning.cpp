@@ -6,8 +6,6 @@
 
 #include "forms.h"
 
-TfrmWarning *gfrmWarning = nullptr;
-
 namespace {
 
 const char *const gaUsageText[] = {
@@ -43,7 +41,7 @@ TfrmWarning::TfrmWarning()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Pictures(this),
       btnAccept(new QPushButton(QStringLiteral("OK"), this)), Memo1(new QPlainTextEdit(this))
 {
-    setWindowTitle(QString::fromLatin1(kAppCaption) + QString::fromLatin1(kAppVersion) + QStringLiteral(" : Usage"));
+    setWindowTitle(QString::fromLocal8Bit(kAppCaption) + QString::fromLocal8Bit(kAppVersion) + QStringLiteral(" : Usage"));
     setFixedSize(522, 340);
     setModal(true);
 
@@ -66,8 +64,7 @@ TfrmWarning::TfrmWarning()
     {
         if (!sText.isEmpty() || pLine != gaUsageText[0])
             sText += QLatin1Char('\n');
-        sText += QString::fromLatin1(pLine);
+        sText += QString::fromLocal8Bit(pLine);
     }
     Memo1->setPlainText(sText);
-    gfrmWarning = this;
 }

@@ -2,26 +2,20 @@
 
 #include <QApplication>
 
-#include "forms.h"
 #include "glimmetapp.h"
+#include "unattended.h"
 
 int main(int argc, char **argv)
 {
+    ChooseQtPlatform();
     QApplication app(argc, argv);
     // Qt has taken its own options (-platform and the like) out of argv.
     SetGlimmetArguments(argc, argv);
 
-    TQtPlatformOps ops;
-    TPlatformScope scope(&ops);
-
     int nResult;
     {
-        TfrmMain frmMain;
-        TfrmWarning frmWarning;
-        TfrmComParm frmComParm;
-        TfrmTrace frmTrace;
-        frmMain.show();
-        nResult = app.exec();
+        TGlimmetApp glimmet(UserCanAnswer());
+        nResult = glimmet.Run();
     }
     return PosixExitCode(nResult);
 }

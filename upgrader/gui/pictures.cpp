@@ -51,11 +51,11 @@ QPixmap DrawPicture(const SPictureStyle &s)
     f.setBold(true);
     f.setPixelSize(22);
     p.setFont(f);
-    p.drawText(QRectF(406, 6, 110, 32), Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(s.mpTitle));
+    p.drawText(QRectF(406, 6, 110, 32), Qt::AlignRight | Qt::AlignVCenter, QString::fromLocal8Bit(s.mpTitle));
     f.setBold(false);
     f.setPixelSize(13);
     p.setFont(f);
-    p.drawText(QRectF(116, 63, 400, 22), Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(s.mpSubtitle));
+    p.drawText(QRectF(116, 63, 400, 22), Qt::AlignRight | Qt::AlignVCenter, QString::fromLocal8Bit(s.mpSubtitle));
     return pix;
 }
 

@@ -1,13 +1,30 @@
 // Host operations over Qt: the message pump, ports, failure box, trace.
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QSysInfo>
 #include <QTimer>
 
-#include "forms.h"
 #include "glimmetapp.h"
 #include "serialporttarget.h"
+#include "unattended.h"
+
+TQtPlatformOps::TQtPlatformOps(bool fUserPresent) : mfUserPresent(fUserPresent), mpMain(nullptr), mpTrace(nullptr)
+{
+}
+
+void TQtPlatformOps::Attach(TfrmMain *pMain, TfrmTrace *pTrace)
+{
+    mpMain = pMain;
+    mpTrace = pTrace;
+}
+
+bool TQtPlatformOps::Closing() const
+{
+    return mpMain && mpMain->CloseRequested;
+}
 
 bool TQtPlatformOps::PumpMessages(UI32 nWaitMs)
 {
@@ -24,7 +41,15 @@ bool TQtPlatformOps::PumpMessages(UI32 nWaitMs)
     {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    return gfrmMain && gfrmMain->CloseRequested;
+    return Closing();
+}
+
+void TQtPlatformOps::SleepMs(UI32 nMs)
+{
+    // A port let go because the window closes needs no long settling; the
+    // short sleep still keeps a waiting loop from spinning.
+    constexpr UI32 kClosingSleepMs = 20;
+    TPlatformOps::SleepMs(Closing() && nMs > kClosingSleepMs ? kClosingSleepMs : nMs);
 }
 
 int TQtPlatformOps::ProbePort(int nPortNo)
@@ -51,41 +76,32 @@ const char *TQtPlatformOps::OsName()
 
 void TQtPlatformOps::AssertBox(const char *pText)
 {
-    fprintf(stderr, "ASSERT/FAIL: %s\n", pText);
+    if (!mfUserPresent)
+    {
+        // Deep inside a run nothing can be unwound: the log has every line
+        // already, so the process ends here.
+        ReportNoUser(std::string("no user can answer the failure box: ") + pText);
+        fflush(stdout);
+        _exit(PosixExitCode(GLIMMET_FAILURE_EXIT));
+    }
+    (void)!fprintf(stderr, "ASSERT/FAIL: %s\n", pText);
     fflush(stderr);
     QMessageBox::critical(nullptr, QStringLiteral("ASSERT/FAIL"), QString::fromLocal8Bit(pText), QMessageBox::Ok);
 }
 
+bool TQtPlatformOps::Tracing()
+{
+    return mpTrace && mpTrace->Tracing();
+}
+
 void TQtPlatformOps::TraceLine(const char *pLine)
 {
-    if (gfrmTrace)
-        gfrmTrace->AddLine(pLine);
+    if (mpTrace)
+        mpTrace->AddLine(pLine);
 }
 
 void TQtPlatformOps::EnableTraceWindow()
 {
-    if (gfrmTrace)
-        gfrmTrace->WindowOn = 1;
-}
-
-namespace {
-
-std::vector<const char *> gaArguments;
-
-} // namespace
-
-const std::vector<const char *> &GlimmetArguments()
-{
-    return gaArguments;
-}
-
-void SetGlimmetArguments(int argc, char **argv)
-{
-    gaArguments.assign(argv, argv + argc);
-}
-
-int PosixExitCode(int nCode)
-{
-    int nLow = nCode & 0xFF;
-    return nCode != 0 && nLow == 0 ? 255 : nLow;
+    if (mpTrace)
+        mpTrace->WindowOn = 1;
 }

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <grp.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -109,6 +112,20 @@ int ProbeComPort(int nPortNo)
     }
 }
 
+std::string PortAccessProblem(int nPortNo)
+{
+    std::string sPath = ComPortDevice(nPortNo);
+    struct stat st;
+    if (sPath.empty() || stat(sPath.c_str(), &st) != 0 || access(sPath.c_str(), R_OK | W_OK) == 0)
+        return std::string();
+    std::string sGroup = "dialout";
+    if (const struct group *pGroup = getgrgid(st.st_gid))
+        sGroup = pGroup->gr_name;
+    return "COM port cannot be opened: you may not read and write " + sPath + " (it belongs to the group " + sGroup
+        + ").\nAdd yourself to that group (sudo usermod -aG " + sGroup
+        + " $USER), log out and in again, and try again.";
+}
+
 void ScanSystemComPorts(unsigned char *pTable)
 {
     const QList<QSerialPortInfo> aPorts = QSerialPortInfo::availablePorts();
@@ -182,6 +199,7 @@ bool TSerialPortTarget::Open(const char *pPort, int nBaud, int nParity, int nSto
         && mpPort->setFlowControl(QSerialPort::NoFlowControl);
     QObject::disconnect(mpPort, nullptr, nullptr, nullptr);
     QObject::connect(mpPort, &QSerialPort::readyRead, [this]() { TriggerAvail(); });
+    QObject::connect(mpPort, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) { LineError((int)e); });
     if (!fOk || !mpPort->open(QIODevice::ReadWrite))
     {
         FreePort();
@@ -312,6 +330,25 @@ void TSerialPortTarget::TriggerAvail()
     qint64 nCount = mpPort->bytesAvailable();
     if (nCount > 0)
         OnRxAvail((UI32)nCount);
+}
+
+void TSerialPortTarget::LineError(int nError)
+{
+    // A pulled adapter or a far end that hung up: the device keeps
+    // reporting ready with nothing to read, so an open port would only
+    // spin. Closed, it tells every wait at once that no reply can come.
+    if (!mpPort || !mpPort->isOpen())
+        return;
+    bool fGone = nError == QSerialPort::ResourceError;
+    if (nError == QSerialPort::ReadError || nError == QSerialPort::WriteError)
+    {
+        // A passing read or write failure is no reason to give up the line;
+        // a hang-up or an error state of the device is.
+        struct pollfd p = { (int)mpPort->handle(), POLLIN, 0 };
+        fGone = poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    }
+    if (fGone)
+        mpPort->close();
 }
 
 TSerialPortBase *NewQtSerialPort(TSerialOnRxData *pRxHandler)

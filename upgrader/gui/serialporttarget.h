@@ -20,6 +20,11 @@ int ComPortNumberOfDevice(const std::string &rPath);
 // Probe code of a port: 0 opened and closed, 1 no such port, 2 already
 // open (busy or locked), 4 any other error (no access among them).
 int ProbeComPort(int nPortNo);
+// For a port whose device the user may not read and write: a text that
+// names the device, the access it lacks and how to get it (membership of
+// the group that owns it, usually dialout). Empty when access is not what
+// keeps the port closed.
+std::string PortAccessProblem(int nPortNo);
 // Marks every port that the system lists or the environment names.
 void ScanSystemComPorts(unsigned char *pTable);
 
@@ -53,6 +58,8 @@ public:
 
     // Data-available event of the port.
     void TriggerAvail();
+    // Error event of the port: a line that is gone closes the port.
+    void LineError(int nError);
 
 private:
     bool Line(int nSignal);

@@ -1,0 +1,101 @@
+#ifndef GLIMMET_TEST_GLIMMETRUN_H
+#define GLIMMET_TEST_GLIMMETRUN_H
+
+// A test folder, the simulated module behind a pseudo-terminal linked as
+// COM7, and the real glimmet program run there with a time bound.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "childprocess.h"
+
+struct GlimmetRun : ::testing::Test
+{
+    std::string sDir;
+    std::string sLink;
+    std::string sFlash;
+    pid_t nBridge = -1;
+
+    // The environment of a run over ssh or on a headless box: no display,
+    // no platform named.
+    static SChildEnv NoDisplay()
+    {
+        SChildEnv env;
+        env.Unset = { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" };
+        return env;
+    }
+    static SChildEnv Offscreen()
+    {
+        SChildEnv env;
+        env.Set = { "QT_QPA_PLATFORM=offscreen" };
+        return env;
+    }
+
+    void SetUp() override
+    {
+        char aTemplate[] = "/tmp/glimmet_e2e_XXXXXX";
+        ASSERT_NE(mkdtemp(aTemplate), nullptr);
+        sDir = aTemplate;
+        sLink = sDir + "/com7";
+        sFlash = sDir + "/flash.bin";
+    }
+
+    void TearDown() override
+    {
+        if (nBridge > 0)
+        {
+            kill(nBridge, SIGKILL);
+            waitpid(nBridge, nullptr, 0);
+        }
+        std::string sCmd = "rm -rf '" + sDir + "'";
+        (void)!system(sCmd.c_str());
+    }
+
+    void StartModule(uint32_t nPlatformId)
+    {
+        nBridge = SpawnChild({ PTYBRIDGE_EXE, sLink, sFlash, std::to_string(nPlatformId) }, {}, sDir,
+                             sDir + "/bridge.out");
+        struct stat st;
+        for (int i = 0; i < 250 && lstat(sLink.c_str(), &st) != 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(lstat(sLink.c_str(), &st), 0) << ReadWholeFile(sDir + "/bridge.out");
+    }
+
+    // Stops the module and gives its flash image.
+    std::vector<uint8_t> StopModule()
+    {
+        kill(nBridge, SIGTERM);
+        EXPECT_EQ(WaitChild(nBridge, 10), 0);
+        nBridge = -1;
+        std::string s = ReadWholeFile(sFlash);
+        return std::vector<uint8_t>(s.begin(), s.end());
+    }
+
+    pid_t StartGlimmet(const std::string &sProgram, std::vector<std::string> aArgs, SChildEnv env = Offscreen())
+    {
+        aArgs.insert(aArgs.begin(), sProgram);
+        env.Set.push_back("GLIMMET_COM7=" + sLink);
+        return SpawnChild(aArgs, env, sDir, sDir + "/glimmet.out");
+    }
+
+    int RunGlimmet(const std::string &sProgram, std::vector<std::string> aArgs, SChildEnv env = Offscreen(),
+                   int nSeconds = 150)
+    {
+        return WaitChild(StartGlimmet(sProgram, std::move(aArgs), std::move(env)), nSeconds);
+    }
+
+    std::string Output() const { return ReadWholeFile(sDir + "/glimmet.out"); }
+    std::string Log() const { return ReadWholeFile(sDir + "/GLIMMET.LOG"); }
+};
+
+#endif

@@ -1,0 +1,52 @@
+// The application: host operations, the four windows, arguments, exit status.
+
+#include "glimmetapp.h"
+
+#include <QApplication>
+
+TGlimmetApp::TGlimmetApp(bool fUserPresent)
+    : Ops(fUserPresent), mOpsScope(&Ops), Main(Warning, ComParm, Trace, fUserPresent), mCloseOnSignal([this]() {
+          // A modal window in front ends first, so that the start-up goes no further.
+          if (QWidget *pModal = QApplication::activeModalWidget())
+              pModal->close();
+          Main.close();
+      })
+{
+    Ops.Attach(&Main, &Trace);
+    gUpgradeUI = &Main.Ui;
+}
+
+TGlimmetApp::~TGlimmetApp()
+{
+    if (gUpgradeUI == &Main.Ui)
+        gUpgradeUI = nullptr;
+    Ops.Attach(nullptr, nullptr);
+}
+
+int TGlimmetApp::Run()
+{
+    Main.show();
+    return QApplication::exec();
+}
+
+namespace {
+
+std::vector<const char *> gaArguments;
+
+} // namespace
+
+const std::vector<const char *> &GlimmetArguments()
+{
+    return gaArguments;
+}
+
+void SetGlimmetArguments(int argc, char **argv)
+{
+    gaArguments.assign(argv, argv + argc);
+}
+
+int PosixExitCode(int nCode)
+{
+    int nLow = nCode & 0xFF;
+    return nCode != 0 && nLow == 0 ? 255 : nLow;
+}
