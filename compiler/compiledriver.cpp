@@ -443,26 +443,13 @@ static void CutToHeaderLength(const char *pName)
     close(fd);
 }
 
-// The file's bytes reach the disk before its name replaces the old output,
-// so that a crash leaves the old file or the new one, never an empty one.
-static bool SyncFile(const char *pName)
-{
-    int fd = open(pName, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    bool fOk = fsync(fd) == 0;
-    close(fd);
-    return fOk;
-}
-
 // Puts a finished output in place, or, after a failure, keeps it under
 // /N or removes it. A file that was read as an include is never replaced.
 static UI16 FinishOutput(UI16 nResult, const char *pOutName, const char *pTarget, const char *pTemp,
                          const SFileId &sTemp, bool fWritten)
 {
     if (nResult == CD_RESULT_OK) {
-        if (SyncFile(pTemp) && rename(pTemp, pTarget) == 0) {
+        if (rename(pTemp, pTarget) == 0) {
             return nResult;
         }
         printf("[ERROR] Compiled file <%s> could not be put in place\n\n", pOutName);

@@ -77,9 +77,15 @@ UI16 TokExpCountOpenBrackets(const STokEXPREVALINFO *pExprEvalInfo)
 
 // ------------------------------------------------------------ end tests
 
-static bool TokExpIsSingleByte(const STknLINEEXTRACT *pLineExtract, char c)
+// The byte of a one-byte token, else 0: the end tests look at it once
+// instead of once for each end mark.
+static UI8 TokExpSingleByte(const STknLINEEXTRACT *pLineExtract)
 {
-    return pLineExtract->mnTokenLen == 1 && RbfPubIsCharAt(&pLineExtract->msToken, 0, (UI8)c, true);
+    if (pLineExtract->mnTokenLen != 1) {
+        return 0;
+    }
+    const SRbfRINGBUF &sToken = pLineExtract->msToken;
+    return sToken.mBuffer[0].mnLen == 1 ? sToken.mBuffer[0].u.mpuData[0] : sToken.mBuffer[1].u.mpuData[0];
 }
 
 // Keywords: those without parse record and statements end an expression,
@@ -102,12 +108,13 @@ bool TokExpIsEndOfExpr(const STokCONTEXT *psContext, const STokEXPREVALINFO *pEx
     if (pLE->mnTokenLen == 0) {
         return true;
     }
-    if (TokExpIsSingleByte(pLE, ',') || TokExpIsSingleByte(pLE, ';') || TokExpIsSingleByte(pLE, ':') ||
-        TokExpIsSingleByte(pLE, ']')) {
+    switch (TokExpSingleByte(pLE)) {
+    case ',': case ';': case ':': case ']':
         return true;
-    }
-    if (TokExpIsSingleByte(pLE, ')')) {
+    case ')':
         return TokExpCountOpenBrackets(pExprEvalInfo) == 0;
+    default:
+        break;
     }
     bool fEnds = false;
     if (TokExpKeywordEnds(pLE, &fEnds)) {
@@ -121,9 +128,11 @@ bool TokExpIsEndOfStringExpr(const STknLINEEXTRACT *pLE)
     if (pLE->mnTokenLen == 0) {
         return true;
     }
-    if (TokExpIsSingleByte(pLE, ',') || TokExpIsSingleByte(pLE, ';') || TokExpIsSingleByte(pLE, ':') ||
-        TokExpIsSingleByte(pLE, ')')) {
+    switch (TokExpSingleByte(pLE)) {
+    case ',': case ';': case ':': case ')':
         return true;
+    default:
+        break;
     }
     bool fEnds = false;
     if (TokExpKeywordEnds(pLE, &fEnds)) {
