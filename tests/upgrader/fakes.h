@@ -393,18 +393,29 @@ public:
         Bar2Max = nMax;
         Bar2Pos = nMin;
         Bar2Visible = true;
+        Bar2Log.push_back("start " + std::to_string(nMin) + ".." + std::to_string(nMax));
     }
-    void Progress2Set(int nPos) override { Bar2Pos = nPos; }
-    void Progress2Hide() override { Bar2Visible = false; }
+    void Progress2Set(int nPos) override
+    {
+        Bar2Pos = nPos;
+        Bar2Log.push_back(std::to_string(nPos));
+    }
+    void Progress2Hide() override
+    {
+        Bar2Visible = false;
+        Bar2Log.push_back("hide");
+    }
 
-    // Bar 1's calls joined: "start 0..300 0 300 hide".
-    std::string Bar1Text() const
+    // A bar's calls joined: "start 0..300 0 300 hide".
+    static std::string BarText(const std::vector<std::string> &aLog)
     {
         std::string s;
-        for (const std::string &e : Bar1Log)
+        for (const std::string &e : aLog)
             s += (s.empty() ? "" : " ") + e;
         return s;
     }
+    std::string Bar1Text() const { return BarText(Bar1Log); }
+    std::string Bar2Text() const { return BarText(Bar2Log); }
 
     bool Has(const std::string &sText) const
     {
@@ -423,6 +434,7 @@ public:
 
     std::vector<Line> Lines;
     std::vector<std::string> Bar1Log;
+    std::vector<std::string> Bar2Log;
     int Bar1Max = 0, Bar1Pos = 0, Bar2Max = 0, Bar2Pos = 0;
     bool Bar1Visible = false, Bar2Visible = false;
 };

@@ -72,6 +72,48 @@ TEST_F(FlashTest, EraseTouchesWholeSectorsOfTheCurrentSubBank)
     EXPECT_FALSE(rig.Ui.Bar1Visible);
 }
 
+// At the map's end: a range that ends there is erased, one that ends a byte
+// past it is refused, and no erase frame goes past the map either way. Bar 1
+// counts each sector by its own size, and bar 2 weighs it so.
+TEST_F(FlashTest, EraseAtTheEndOfAMapOfMixedSectors)
+{
+    struct Case
+    {
+        const char *Name;
+        UI8 SubBank;
+        UI32 Offset, Length;
+        UI16 Result;
+        const char *Frames;
+        const char *Bar1;
+        UI32 Bar2;
+    };
+    const UI32 n4000 = 0x4000u * 4285u / 65536u, n2000 = 0x2000u * 4285u / 65536u, n1000 = 0x1000u * 4285u / 65536u;
+    const Case aCases[] = {
+        { "ends at the map's end", 1, 0xA000, 0x6000, 0, "e9a000 e9c000 e9e000 e9f000",
+          "start 0..24576 8192 16384 20480 24576 hide", 2 * n2000 + 2 * n1000 },
+        { "ends a byte past the map", 1, 0xA000, 0x6001, ZUF_ADDR_OUTOF_RANGE, "e9a000 e9c000 e9e000 e9f000",
+          "start 0..24577 8192 16384 20480 hide", 2 * n2000 + 2 * n1000 },
+        { "last sector only, a byte past", 1, 0xF000, 0x1001, ZUF_ADDR_OUTOF_RANGE, "e9f000", "start 0..4097 hide", n1000 },
+        { "into a run of smaller sectors", 0, 0xC000, 0x4001, 0, "e8c000 e90000", "start 0..16385 16384 24576 hide",
+          n4000 + n2000 },
+    };
+    OpenBank(2, 0x10000, { { 4, 0x4000 }, { 7, 0x2000 }, { 2, 0x1000 } });
+    gAtConfig.EraseWeight = 4285;
+    gAtConfig.EraseWeightDivisor = 65536;
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.Name);
+        ASSERT_EQ(ldr.SetBank(0, c.SubBank), 0);
+        rig.Module.ClearFrames();
+        rig.Ui.Bar1Log.clear();
+        gZufUpgrade.Progress2Done = 0;
+        EXPECT_EQ(ldr.Erase(c.Offset, c.Length), c.Result);
+        EXPECT_EQ(FrameSummary(rig.Module.Frames()), c.Frames);
+        EXPECT_EQ(rig.Ui.Bar1Text(), c.Bar1);
+        EXPECT_EQ(gZufUpgrade.Progress2Done, c.Bar2);
+    }
+}
+
 TEST_F(FlashTest, EraseRefusals)
 {
     // Without a map.

@@ -113,21 +113,44 @@ TEST(ModelTest, PortThatWillNotReopenFailsTheEntryThreeTimes)
     }
 }
 
+// The line events since a tick, each as "<ms after it> <event>".
+std::vector<std::string> EventsSince(const FakeHost &host, UI32 nStart)
+{
+    std::vector<std::string> a;
+    for (const std::string &e : host.Timeline)
+    {
+        std::string sWhat = e.substr(e.find(' ') + 1);
+        if (sWhat.rfind("send ", 0) != 0)
+            a.push_back(std::to_string((UI32)std::stoul(e) - nStart) + " " + sWhat);
+    }
+    return a;
+}
+
 TEST(ModelTest, CtsWaitsRunTheirTimeOnlyWhenTheLineDoesNotMove)
 {
     struct Case
     {
         bool Stuck;
         bool Level;
-        UI32 MinMs;
-        UI32 MaxMs;
+        std::vector<std::string> Events;
+        UI32 TookMs;
     };
-    // Fixed waits 500 + 250 + 100; the CTS waits add 2 x 5000 when CTS
-    // stays off, 2 x 1000 when it stays on, little when it moves.
+    // Around the fixed waits of 500, 250 and 100 ms: a wait for CTS to drop
+    // runs 1000 ms when it stays on, a wait for it to rise 5000 ms when it
+    // stays off; a line that moves ends each wait after a few looks.
     const Case aCases[] = {
-        { true, false, 500 + 5000 + 5000 + 250 + 100, 500 + 5000 + 5000 + 250 + 100 + 4000 },
-        { true, true, 500 + 1000 + 1000 + 250 + 100, 500 + 1000 + 1000 + 250 + 100 + 4000 },
-        { false, true, 500 + 250 + 100, 500 + 250 + 100 + 4000 },
+        { true, false,
+          { "500 break", "500 unbreak", "5500 close", "5500 open 115200", "5500 put 115200 FUP", "10500 close",
+            "10750 open 115200" },
+          10850 },
+        { true, true,
+          { "500 break", "1500 unbreak", "1500 close", "1500 open 115200", "1500 put 115200 FUP", "2500 close",
+            "2750 open 115200" },
+          2850 },
+        { false, true,
+          { "500 break", "500 unbreak", "700 close", "700 open 115200", "700 put 115200 FUP", "800 close",
+            "1050 open 115200" },
+          1150 },
     };
     for (const Case &c : aCases)
     {
@@ -137,13 +160,40 @@ TEST(ModelTest, CtsWaitsRunTheirTimeOnlyWhenTheLineDoesNotMove)
         gAtConfig.Virtual = 0;   // leave out the port's settling sleeps
         TBootLdrQT300 ldr;
         ASSERT_EQ(ldr.Open(), 0);   // enters once, and synchronises
-        rig.Host.Events.clear();
+        rig.Host.Timeline.clear();
         UI32 nStart = rig.Host.Now;
         EXPECT_EQ(ldr.EnterLoader(), 0);
-        UI32 nTook = rig.Host.Now - nStart;
-        EXPECT_GE(nTook, c.MinMs) << "took " << nTook;
-        EXPECT_LE(nTook, c.MaxMs);
+        EXPECT_EQ(EventsSince(rig.Host, nStart), c.Events);
+        EXPECT_EQ(rig.Host.Now - nStart, c.TookMs);
         EXPECT_EQ(ldr.Sync(), 0);
+    }
+}
+
+// The adapter is pulled during the wait before the break: the port closed
+// itself, so no CTS wait has a line to watch, and the entry goes straight on
+// to re-opening, which fails within its own allowance.
+TEST(ModelTest, LineLostBeforeTheBreakEndsTheEntryWithoutWaitingForCts)
+{
+    for (const ModelCase &m : kModels)
+    {
+        if (!m.CtsTimed)
+            continue;
+        SCOPED_TRACE(testing::Message() << "platform " << m.Platform);
+        Rig rig{ 0, 0x1000, 4, m.PlatformId };
+        gAtConfig.Virtual = 0;
+        auto ldr = Make(m.Platform);
+        ASSERT_EQ(ldr->Open(), 0);
+        rig.Host.Timeline.clear();
+        UI32 nStart = rig.Host.Now;
+        rig.Host.HangUpAt = nStart + 100;
+        rig.Host.OpensLeft = 0;   // the device is gone
+        EXPECT_EQ(ldr->EnterLoader(), ZUF_COMPORT_OPENFAIL);
+        std::vector<std::string> aEvents = EventsSince(rig.Host, nStart);
+        ASSERT_GE(aEvents.size(), 2u);
+        EXPECT_EQ(aEvents[0], "100 hangup");
+        EXPECT_EQ(aEvents[1], "500 openfail");   // right after the fixed wait
+        EXPECT_LE(rig.Host.Now - nStart, 500u + PORT_REOPEN_TIMEOUT_MS);
+        EXPECT_FALSE(ldr->Port && ldr->Port->IsOpen());
     }
 }
 

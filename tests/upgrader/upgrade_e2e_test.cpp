@@ -330,6 +330,21 @@ TEST_F(UpgradeTest, EachRunSizesBarTwoForItsOwnFile)
     EXPECT_EQ(rig.Ui.Bar2Max, 4);
 }
 
+// The MULTI mode starts run after run in one process: each run's bar 2
+// starts at 0 and ends where the first one did.
+TEST_F(UpgradeTest, ASecondRunDrawsBarTwoAfresh)
+{
+    ASSERT_TRUE(Standard(ZufBuilder::Pattern(300), { 1 }).WriteFile(sPath));
+    ASSERT_TRUE(gZufUpgrade.Run(sPath.c_str()));
+    const std::string sFirst = rig.Ui.Bar2Text();
+    const UI32 nErase = 0x1000u * 4285u / 65536u;
+    EXPECT_TRUE(sFirst.starts_with("start 0..4586 0 ")) << sFirst;
+    EXPECT_TRUE(sFirst.ends_with(" " + std::to_string(301 + 3 * nErase) + " hide")) << sFirst;
+    rig.Ui.Bar2Log.clear();
+    ASSERT_TRUE(gZufUpgrade.Run(sPath.c_str()));
+    EXPECT_EQ(rig.Ui.Bar2Text(), sFirst);
+}
+
 TEST_F(UpgradeTest, ClosingTheWindowStopsTheUpgrade)
 {
     rig.Module.SetFault(SimFault::Silent, 'v');
