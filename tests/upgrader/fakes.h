@@ -371,40 +371,12 @@ public:
     };
 
     void AppendLine(const char *pText) override { Lines.push_back({ CurrentClass(), pText }); }
-    void Progress1Start(int nMin, int nMax) override
-    {
-        Bar1Max = nMax;
-        Bar1Pos = nMin;
-        Bar1Visible = true;
-        Bar1Log.push_back("start " + std::to_string(nMin) + ".." + std::to_string(nMax));
-    }
-    void Progress1Set(int nPos) override
-    {
-        Bar1Pos = nPos;
-        Bar1Log.push_back(std::to_string(nPos));
-    }
-    void Progress1Hide() override
-    {
-        Bar1Visible = false;
-        Bar1Log.push_back("hide");
-    }
-    void Progress2Start(int nMin, int nMax) override
-    {
-        Bar2Max = nMax;
-        Bar2Pos = nMin;
-        Bar2Visible = true;
-        Bar2Log.push_back("start " + std::to_string(nMin) + ".." + std::to_string(nMax));
-    }
-    void Progress2Set(int nPos) override
-    {
-        Bar2Pos = nPos;
-        Bar2Log.push_back(std::to_string(nPos));
-    }
-    void Progress2Hide() override
-    {
-        Bar2Visible = false;
-        Bar2Log.push_back("hide");
-    }
+    void Progress1Start(int nMin, int nMax) override { Bar1().Start(nMin, nMax); }
+    void Progress1Set(int nPos) override { Bar1().Set(nPos); }
+    void Progress1Hide() override { Bar1().Hide(); }
+    void Progress2Start(int nMin, int nMax) override { Bar2().Start(nMin, nMax); }
+    void Progress2Set(int nPos) override { Bar2().Set(nPos); }
+    void Progress2Hide() override { Bar2().Hide(); }
 
     // A bar's calls joined: "start 0..300 0 300 hide".
     static std::string BarText(const std::vector<std::string> &aLog)
@@ -437,6 +409,35 @@ public:
     std::vector<std::string> Bar2Log;
     int Bar1Max = 0, Bar1Pos = 0, Bar2Max = 0, Bar2Pos = 0;
     bool Bar1Visible = false, Bar2Visible = false;
+
+private:
+    // One bar's fields, recorded the same way for both bars.
+    struct Bar
+    {
+        int &Max, &Pos;
+        bool &Visible;
+        std::vector<std::string> &Log;
+
+        void Start(int nMin, int nMax)
+        {
+            Max = nMax;
+            Pos = nMin;
+            Visible = true;
+            Log.push_back("start " + std::to_string(nMin) + ".." + std::to_string(nMax));
+        }
+        void Set(int nPos)
+        {
+            Pos = nPos;
+            Log.push_back(std::to_string(nPos));
+        }
+        void Hide()
+        {
+            Visible = false;
+            Log.push_back("hide");
+        }
+    };
+    Bar Bar1() { return { Bar1Max, Bar1Pos, Bar1Visible, Bar1Log }; }
+    Bar Bar2() { return { Bar2Max, Bar2Pos, Bar2Visible, Bar2Log }; }
 };
 
 // Installs host and UI for one test and resets the configuration.
