@@ -55,8 +55,16 @@ for f in build-fuzz/fuzz/fuzz_*; do
     mkdir "$scratch/corpus" "$scratch/tmp"
     seeds="fuzz/corpus/$name"
     [ -d "$seeds" ] && cp -r "$seeds"/. "$scratch/corpus"/
+    # fuzz_compile mutates with the language's words, which the build writes
+    # beside it from the compiler's tables.
+    dict=()
+    if [ "$name" = fuzz_compile ]; then
+        [ -s "$exe.dict" ] || { echo "test-all: $exe.dict was not built" >&2; exit 1; }
+        dict=(-dict="$exe.dict")
+    fi
     if ! (cd "$scratch" && TMPDIR="$scratch/tmp" "$exe" -jobs="$fuzz_jobs" -workers="$fuzz_jobs" \
-            -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -artifact_prefix="$scratch/" corpus); then
+            -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -artifact_prefix="$scratch/" \
+            ${dict[@]+"${dict[@]}"} corpus); then
         tail -n 40 "$scratch"/fuzz-*.log >&2 || true
         echo "test-all: $name failed; logs and artifacts are in $scratch" >&2
         exit 1

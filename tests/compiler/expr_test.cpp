@@ -89,6 +89,42 @@ TEST(ExprCompile, ConstantsFoldInWrappingSignedArithmetic)
     }
 }
 
+// Operators of one level group left to right, folded or not: a chain of one
+// operator is ((l op m) op r). Each folded chain has another value when
+// grouped from the right, and the written chain another order of words.
+TEST(ExprCompile, ChainsOfOneOperatorGroupLeftToRight)
+{
+    struct SChainCase {
+        const char *pOp;
+        uint16_t nOpcode;
+        const char *pFolded;
+        int32_t nValue;
+    };
+    const SChainCase aCases[] = {
+        {"-", SUBTRACT, "10 - 3 - 2", 5},
+        {"/", DIV, "100 / 10 / 5", 2},
+        {"%", MOD, "100 % 30 % 7", 3},
+        {"<<", SHIFTLEFT, "1 << 2 << 3", 32},
+        {">>", 194, "256 >> 2 >> 1", 32},   // SHIFTRIGHT
+        {"<", 193, "3 < 2 < 1", 1},         // LT
+        {"<=", 192, "3 <= 2 <= 0", 1},      // LE
+        {">", 191, "1 > 2 > -1", 1},        // GT
+        {">=", 190, "0 >= 1 >= 0", 1},      // GE
+        {"==", 189, "2 == 2 == 1", 1},      // EQ
+        {"!=", 188, "2 != 1 != 1", 0},      // NOTEQ
+    };
+    for (const SChainCase &c : aCases) {
+        SCOPED_TRACE(c.pOp);
+        EXPECT_EQ(StatementWords(kPrelude, std::string("x = ") + c.pFolded), Cat({Stmt(), Imm(c.nValue), PopG(0)}));
+        const std::string sChain = std::string("x = a ") + c.pOp + " b " + c.pOp + " 1";
+        EXPECT_EQ(StatementWords(kPrelude, sChain),
+                  Cat({Stmt(), PushG(2), PushG(4), Op(c.nOpcode), Imm(1), Op(c.nOpcode), PopG(0)}));
+    }
+    // A constant right of the first operator waits, and is not folded with the next one.
+    EXPECT_EQ(StatementWords(kPrelude, "x = a - 1 - 2"),
+              Cat({Stmt(), PushG(2), Imm(1), Op(SUBTRACT), Imm(2), Op(SUBTRACT), PopG(0)}));
+}
+
 struct SFoldUnitCase {
     I16 nId;
     I32 nLeft;

@@ -114,6 +114,8 @@ TEST_F(PcwWriter, StringLiteralsAreDecodedIntoLongStrConst)
         {"\"\"\"\"", SUCCESS, {0x00FB, 3, 1, 0x0022}},
         // A failed decode leaves its three head words written and counted.
         {"\"a\\\"", MSC_INVALID_STRING, {0x00FB, 0xFFFF, 0xFFFF, 0x0061}},
+        // A hex escape takes two digits: one at the end is refused.
+        {"\"abc\\4\"", MSC_INVALID_STRING, {}},
     };
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.literal);

@@ -1,0 +1,164 @@
+// Writes the libFuzzer dictionary of fuzz_compile: every word and symbol the
+// compiler knows, taken from the tables it is built with (keywords,
+// operators, #SET setting names, the AT-command words), the directive words
+// and the tokeniser's punctuation. Run at build time, so the dictionary
+// follows the tables.
+//
+// The directive words are not kept in a table of their own; each is checked
+// against the preprocessor and the line compiler here, so that a renamed or
+// dropped directive fails the build rather than leave a dead entry.
+//
+// Usage: fuzzdict <output file> <scratch folder>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "atcmdwords.h"
+#include "pprpublic.h"
+#include "resultcodes.h"
+#include "scrivel.h"
+#include "tokkeywords.h"
+#include "tokcontext.h"
+#include "tokformat.h"
+#include "toksettings.h"
+
+namespace {
+
+// Absorbed by the preprocessor the compiler opens.
+const char *const gapPreprocessorWords[] = {"DEFINE", "UNDEF", "MACRO", "UNMAC", "INCLUDE"};
+// Handed on to the line compiler, which reads them itself.
+const char *const gapLineCompilerWords[] = {"SET", "CMPIF"};
+// Tokeniser symbols that are no operator: separators, brackets, the
+// assignment, comment starts, string and hex-constant openings.
+const char *const gapPunctuation[] = {"=", ",", ";", ":", "[", "]", "#", "\"", "'", "//", "\\", "0x", "\n"};
+
+UI16 AcceptInclude(const SRbfRINGBUF *)
+{
+    return PPR_ABSORBED_COMMAND;
+}
+
+[[noreturn]] void Fail(const std::string &sWhy)
+{
+    fprintf(stderr, "fuzzdict: %s\n", sWhy.c_str());
+    exit(1);
+}
+
+void CheckPreprocessorWords()
+{
+    SPprMANAGER *pManager = PprPubOpen(PPR_CMD_COMPILER);
+    if (pManager == nullptr) {
+        Fail("no memory for the preprocessor");
+    }
+    PprPubSetIncludeHook(pManager, AcceptInclude);
+    for (const char *pWord : gapPreprocessorWords) {
+        std::string sLine = std::string("#") + pWord + " FUZZDICT_NAME 1";
+        const char *pOut = nullptr;
+        if (PprPubProcessCLine(pManager, sLine.c_str(), &pOut) != PPR_ABSORBED_COMMAND) {
+            Fail("the preprocessor does not take #" + std::string(pWord));
+        }
+    }
+    PprPubClose(&pManager);
+}
+
+// Each line-compiler directive compiles one line of its own; an unknown word
+// gives TOK_UNKNOWN_TOKENISER_CMD.
+void CheckLineCompilerWords(const char *pFolder)
+{
+    if (chdir(pFolder) != 0) {
+        Fail("cannot enter " + std::string(pFolder));
+    }
+    const char *const apLines[] = {"#SET $3, 32", "#CMPIF 1"};
+    static_assert(std::size(apLines) == std::size(gapLineCompilerWords));
+    for (const char *pLine : apLines) {
+        SRbfRINGBUF sName;
+        RbfPubInitFromCStr(&sName, "fuzzdict.zuc");
+        STokCONTEXT *pContext = nullptr;
+        if (TokPubOpen(1, &sName, nullptr, TOK_PCODE_OPEN_WORDS, gaTokAtCmdWords, &pContext) != SUCCESS) {
+            Fail("cannot open a compiled file in " + std::string(pFolder));
+        }
+        SRbfRINGBUF sLine;
+        RbfPubInitFromCStr(&sLine, pLine);
+        UI16 nResult = TokPubCompileLine(pContext, &sLine);
+        TokPubClose(&pContext, false);
+        unlink("fuzzdict.zuc");
+        if (nResult != SUCCESS) {
+            Fail("the line compiler does not take " + std::string(pLine));
+        }
+    }
+}
+
+// One entry in libFuzzer's quoted form.
+std::string Quoted(const std::string &s)
+{
+    std::string sOut = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            sOut += '\\';
+            sOut += (char)c;
+        } else if (c < 0x20 || c >= 0x7F) {
+            char aHex[8];
+            snprintf(aHex, sizeof aHex, "\\x%02X", c);
+            sOut += aHex;
+        } else {
+            sOut += (char)c;
+        }
+    }
+    return sOut + "\"";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: fuzzdict <output file> <scratch folder>\n");
+        return 2;
+    }
+    InitAllModules();
+    CheckPreprocessorWords();
+    CheckLineCompilerWords(argv[2]);
+
+    std::vector<std::string> aEntries;
+    for (const STokRSRVDKEY *p = gaTokRsrvdKeys; p->mnKey != 0; p++) {
+        aEntries.push_back(p->mpName);
+    }
+    for (const STokOPERATOR *p = gaTokOperators; p->mpOpKey != nullptr; p++) {
+        aEntries.push_back(p->mpOpKey);
+    }
+    for (const STokCMDINFO *p = gaTokCmds; p->mnCmdId != 0; p++) {
+        aEntries.push_back(p->mpCmdName);
+    }
+    for (const STokKEYNAME *p = gaTokAtCmdWords; p->mnKey != 0; p++) {
+        aEntries.push_back(p->mpName);
+    }
+    for (const char *p : gapPreprocessorWords) {
+        aEntries.push_back(std::string("#") + p);
+    }
+    for (const char *p : gapLineCompilerWords) {
+        aEntries.push_back(std::string("#") + p);
+    }
+    aEntries.insert(aEntries.end(), std::begin(gapPunctuation), std::end(gapPunctuation));
+
+    std::string sText = "# Generated by tools/fuzzdict at build time; do not edit.\n";
+    std::set<std::string> aSeen;
+    for (const std::string &s : aEntries) {
+        if (aSeen.insert(s).second) {
+            sText += Quoted(s) + "\n";
+        }
+    }
+    FILE *pFile = fopen(argv[1], "w");
+    if (pFile == nullptr) {
+        Fail("cannot write " + std::string(argv[1]));
+    }
+    bool fOk = fwrite(sText.data(), 1, sText.size(), pFile) == sText.size();
+    if (fclose(pFile) != 0 || !fOk) {
+        unlink(argv[1]); // no half dictionary for a later build to take
+        Fail("cannot write " + std::string(argv[1]));
+    }
+    return 0;
+}
