@@ -60,6 +60,29 @@ SChildResult ScrivelWithFileLimit(const TempFolder &dir, int nKiB, const std::ve
     return RunProgram("/bin/bash", dir.Path(), shellArgs);
 }
 
+// Runs scrivel with the test shim loaded and its variable pVar set to value.
+SChildResult ScrivelWithShim(const TempFolder &dir, const char *pVar, const std::string &value,
+                             const std::vector<std::string> &args)
+{
+    return RunChild([&] {
+        if (chdir(dir.Path().c_str()) != 0) {
+            _exit(127);
+        }
+        setenv("LD_PRELOAD", FAIL_CLOSE_SHIM, 1);
+        setenv(pVar, value.c_str(), 1);
+        // A sanitizer runtime must otherwise be the first library loaded.
+        const char *pAsan = getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(pAsan ? pAsan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        std::vector<char *> argv = {const_cast<char *>(SCRIVEL_EXE)};
+        for (const std::string &a : args) {
+            argv.push_back(const_cast<char *>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(SCRIVEL_EXE, argv.data());
+        _exit(127);
+    });
+}
+
 std::vector<unsigned> Words(const std::string &path)
 {
     std::string b = Slurp(path);
@@ -319,6 +342,7 @@ TEST(CompileE2E, OutputFileAfterTheCompile)
         int status;
         std::string out;
         std::vector<std::string> after;
+        std::string refusedName = ""; // a file system that refuses to make files so named
     };
     const std::string refused = "[ERROR] TokPubOpen() Failed with FSA_OPEN_FAIL\n\n";
     const std::string bogus = Report("bogus", 0x0405, "TOK_UNKNOWN_KEYWORD", "a.qrl", 1, "\nSource : bogus\n       : ^");
@@ -342,11 +366,14 @@ TEST(CompileE2E, OutputFileAfterTheCompile)
          {"a.zuc -> b.zuc", "b.zuc -> a.zuc"}},
         {"a name too long for the file system is refused before any line", {}, "bogus\n",
          {"/O", std::string(300, 'x') + ".zuc"}, 12, refused, {}},
+        {"a name the file system refuses is refused before any line", {}, "bogus\n", {"/O", "a:b.zuc"}, 12, refused,
+         {}, "a:b"},
         {"the longest name it takes", {}, "DIM a\n", {"/O", longest}, 0, "", {longest + ": compiled"}},
         {"a dangling link gets its file", {{'l', "a.zuc", "t.zuc"}}, "DIM a\n", {}, 0, "",
          {"a.zuc -> t.zuc", "t.zuc: compiled"}},
-        {"a dangling link into a folder gets its file", {{'d', "sub", ""}, {'l', "a.zuc", "sub/../sub/t.zuc"}},
-         "DIM a\n", {}, 0, "", {"a.zuc -> sub/../sub/t.zuc", "sub/", "sub/t.zuc: compiled"}},
+        {"a chain of links ends in a file in their folder",
+         {{'d', "sub", ""}, {'l', "sub/l.zuc", "t.zuc"}, {'l', "a.zuc", "sub/l.zuc"}}, "DIM a\n", {}, 0, "",
+         {"a.zuc -> sub/l.zuc", "sub/", "sub/l.zuc -> t.zuc", "sub/t.zuc: compiled"}},
         {"a dangling link gets none from a failure", {{'l', "a.zuc", "t.zuc"}}, "bogus\n", {}, 1, bogus,
          {"a.zuc -> t.zuc"}},
         {"a dangling link into no folder is refused", {{'l', "a.zuc", "none/t.zuc"}}, "bogus\n", {}, 12, refused,
@@ -379,7 +406,8 @@ TEST(CompileE2E, OutputFileAfterTheCompile)
         Put(dir.File("a.qrl"), tc.source);
         std::vector<std::string> args = {"a.qrl"};
         args.insert(args.end(), tc.options.begin(), tc.options.end());
-        SChildResult r = Scrivel(dir, args);
+        SChildResult r = tc.refusedName.empty() ? Scrivel(dir, args)
+                                                : ScrivelWithShim(dir, "FAIL_CREATE_MATCH", tc.refusedName, args);
         EXPECT_EQ(r.mStatus, tc.status);
         EXPECT_EQ(r.mOut, tc.out);
         EXPECT_EQ(Listing(dir), tc.after);
@@ -494,18 +522,7 @@ TEST(CompileE2E, OutputCloseFailureFailsTheCompile)
     TempFolder dir;
     Put(dir.File("a.qrl"), "DIM a\na = 1\n");
     Put(dir.File("a.zuc"), "old");
-    SChildResult r = RunChild([&] {
-        if (chdir(dir.Path().c_str()) != 0) {
-            _exit(127);
-        }
-        setenv("LD_PRELOAD", FAIL_CLOSE_SHIM, 1);
-        setenv("FAIL_FCLOSE_MATCH", "/.scrivel-", 1);
-        // A sanitizer runtime must otherwise be the first library loaded.
-        const char *pAsan = getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (std::string(pAsan ? pAsan : "") + ":verify_asan_link_order=0").c_str(), 1);
-        execl(SCRIVEL_EXE, SCRIVEL_EXE, "a.qrl", (char *)nullptr);
-        _exit(127);
-    });
+    SChildResult r = ScrivelWithShim(dir, "FAIL_FCLOSE_MATCH", "/.scrivel-", {"a.qrl"});
     EXPECT_EQ(r.mStatus, 12);
     EXPECT_EQ(r.mOut, "[ERROR] Compiled file <a.zuc> could not be completed: FSA_FILE_CORRUPT\n\n");
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.qrl"}));
