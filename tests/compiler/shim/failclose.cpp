@@ -38,37 +38,21 @@ extern "C" int fclose(FILE *pStream)
     return nResult;
 }
 
-static int OpenUnlessRefused(const char *pSymbol, const char *pName, int nFlags, int nMode)
+extern "C" int open(const char *pName, int nFlags, ...)
 {
     using FnOpen = int (*)(const char *, int, ...);
-    FnOpen pfnReal = (FnOpen)dlsym(RTLD_NEXT, pSymbol);
+    static FnOpen pfnReal = (FnOpen)dlsym(RTLD_NEXT, "open");
+    int nMode = 0;
+    if ((nFlags & O_CREAT) != 0 || (nFlags & O_TMPFILE) == O_TMPFILE) {
+        va_list ap;
+        va_start(ap, nFlags);
+        nMode = va_arg(ap, int);
+        va_end(ap);
+    }
     const char *pMatch = getenv("FAIL_CREATE_MATCH");
     if ((nFlags & O_CREAT) != 0 && pMatch != nullptr && pMatch[0] != '\0' && strstr(pName, pMatch) != nullptr) {
         errno = EINVAL;
         return -1;
     }
     return pfnReal(pName, nFlags, nMode);
-}
-
-static int ModeArgument(int nFlags, va_list ap)
-{
-    return (nFlags & O_CREAT) != 0 || (nFlags & O_TMPFILE) == O_TMPFILE ? va_arg(ap, int) : 0;
-}
-
-extern "C" int open(const char *pName, int nFlags, ...)
-{
-    va_list ap;
-    va_start(ap, nFlags);
-    int nMode = ModeArgument(nFlags, ap);
-    va_end(ap);
-    return OpenUnlessRefused("open", pName, nFlags, nMode);
-}
-
-extern "C" int open64(const char *pName, int nFlags, ...)
-{
-    va_list ap;
-    va_start(ap, nFlags);
-    int nMode = ModeArgument(nFlags, ap);
-    va_end(ap);
-    return OpenUnlessRefused("open64", pName, nFlags, nMode);
 }
