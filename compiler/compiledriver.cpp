@@ -401,8 +401,8 @@ static void ReportOpenFailure(UI16 nCode)
 // followed, so that the file it names (made there when it is missing) gets
 // the output and the link stays. Before any line is read the place must
 // take a file: a folder that can be written, a name the file system
-// accepts, and a regular file or nothing there. The output itself is not
-// touched before the compile has ended.
+// accepts, and a regular file or nothing there. A file that stands there
+// is not touched before the compile has ended.
 static bool PrepareOutput(const char *pOutName, char *pTarget, char *pTemp, SFileId *psTemp)
 {
     gsOutputBefore = SFileId{false, 0, 0};
