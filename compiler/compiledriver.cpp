@@ -145,9 +145,9 @@ char *MakeOutputFileName(const char *pPath, const char *pText)
     return pName;
 }
 
-void DeleteOutputFile(const char *pName, const SFileId &sCreated)
+void DeleteOutputFile(const char *pName, const SFileId &sKnown)
 {
-    RemoveFileThisRunCreated(pName, sCreated);
+    RemoveRegularFileIfSame(pName, sKnown);
 }
 
 // True when the output name designates the open source file itself.
@@ -392,32 +392,34 @@ static UI16 CompileLines(STokCONTEXT *psContext, bool fVerbose, UI16 *pnLastCode
     return CD_RESULT_OK;
 }
 
-// Where the output lands (a link is followed, so that the file it names is
-// replaced and the link stays) and a new file beside it to write into; the
-// output itself is not touched before the compile has succeeded.
+static void ReportOpenFailure(UI16 nCode)
+{
+    printf("[ERROR] TokPubOpen() Failed with %s\n\n", ZugPubResultCodeText(nCode));
+}
+
+// Where the output lands and a new file beside it to write into. A link is
+// followed, so that the file it names (made there when it is missing) gets
+// the output and the link stays. Before any line is read the place must
+// take a file: a folder that can be written, a name the file system
+// accepts, and a regular file or nothing there. A file that stands there
+// is not touched before the compile has ended.
 static bool PrepareOutput(const char *pOutName, char *pTarget, char *pTemp, SFileId *psTemp)
 {
     gsOutputBefore = SFileId{false, 0, 0};
-    snprintf(pTarget, CD_HOST_NAME_SIZE, "%s", pOutName);
+    bool fExists = false;
     struct stat sInfo;
-    if (lstat(pOutName, &sInfo) == 0) {
-        bool fResolved = true;
-        if (S_ISLNK(sInfo.st_mode)) {
-            char *pReal = realpath(pOutName, nullptr);
-            fResolved = pReal != nullptr && strlen(pReal) < CD_HOST_NAME_SIZE;
-            if (fResolved) {
-                snprintf(pTarget, CD_HOST_NAME_SIZE, "%s", pReal);
-            }
-            free(pReal);
-        }
-        if (!fResolved || stat(pTarget, &sInfo) != 0 || !S_ISREG(sInfo.st_mode)) {
-            printf("[ERROR] Output file <%s> is not a regular file; nothing written\n\n", pOutName);
-            return false;
-        }
+    if (!FollowLinks(pOutName, pTarget, CD_HOST_NAME_SIZE, &fExists) ||
+        (fExists && (stat(pTarget, &sInfo) != 0 || !S_ISREG(sInfo.st_mode)))) {
+        return false;
+    }
+    if (fExists) {
         gsOutputBefore = FileIdOfName(pTarget);
     }
     if (!CreateTempFileBeside(pTarget, pTemp, CD_HOST_NAME_SIZE, psTemp)) {
-        printf("[ERROR] Output file <%s> could not be created\n\n", pOutName);
+        return false;
+    }
+    if (!fExists && !NameTakesNewFile(pTarget)) {
+        RemoveRegularFileIfSame(pTemp, *psTemp);
         return false;
     }
     return true;
@@ -443,8 +445,10 @@ static void CutToHeaderLength(const char *pName)
     close(fd);
 }
 
-// Puts a finished output in place, or, after a failure, keeps it under
-// /N or removes it. A file that was read as an include is never replaced.
+// Puts a finished output in place. After a failure the output is kept
+// under /N, else removed, together with what stood at its place before, so
+// that no earlier program is taken for this compile's result. A file that
+// was read as an include is never replaced or removed.
 static UI16 FinishOutput(UI16 nResult, const char *pOutName, const char *pTarget, const char *pTemp,
                          const SFileId &sTemp, bool fWritten)
 {
@@ -461,6 +465,9 @@ static UI16 FinishOutput(UI16 nResult, const char *pOutName, const char *pTarget
         }
     }
     DeleteOutputFile(pTemp, sTemp);
+    if (nResult != CD_RESULT_OK && gfDeleteOutputOnError && !gfIncludeIsOutput) {
+        DeleteOutputFile(pTarget, gsOutputBefore);
+    }
     return nResult;
 }
 
@@ -523,6 +530,7 @@ UI16 CompileScriptFile(const char *pSourceName, const char *pFactoryDefault, con
         printf("[ERROR] Output file <%s> is the source file itself; nothing written\n\n", pOutName);
         nResult = CD_RESULT_OPEN_FAILED;
     } else if (!PrepareOutput(pOutName, pTarget, pTemp, &sTemp)) {
+        ReportOpenFailure(FSA_OPEN_FAIL);
         nResult = CD_RESULT_OPEN_FAILED;
     } else {
         fTempMade = true;
@@ -533,7 +541,7 @@ UI16 CompileScriptFile(const char *pSourceName, const char *pFactoryDefault, con
         UI16 nOpen = TokPubOpenAs(CD_MEDIA_TYPE, &sHostName, &sOutName, pFactoryDefault, TOK_PCODE_OPEN_WORDS,
                                   gaTokAtCmdWords, &psContext);
         if (nOpen != SUCCESS) {
-            printf("[ERROR] TokPubOpen() Failed with %s\n\n", ZugPubResultCodeText(nOpen));
+            ReportOpenFailure(nOpen);
             nResult = CD_RESULT_OPEN_FAILED;
         }
     }

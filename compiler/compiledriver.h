@@ -30,7 +30,9 @@ char *MakeOutputFileName(const char *pPath, const char *pText);
 UI16 ReadSourceLine(FILE *pStream, char *pBuf, int nSize, bool *pfEof, bool fTrim, int *pnNulAt);
 UI16 PreprocessLine(char *pLine, const char **ppText, bool fVerbose, UI16 *pnResult);
 void ReportCompileError(const char *pLine, UI16 nColumn, UI16 nResult, const char *pName);
-// Removes the output file this run created; anything else is left alone.
-void DeleteOutputFile(const char *pName, const SFileId &sCreated);
+// Removes the output file while it is still the regular file sKnown (the
+// one this run wrote, or the one that stood there before); anything else
+// is left alone.
+void DeleteOutputFile(const char *pName, const SFileId &sKnown);
 
 #endif

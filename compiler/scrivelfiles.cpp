@@ -1,9 +1,11 @@
 #include "scrivelfiles.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,16 +56,62 @@ bool SameFile(const SFileId &a, const SFileId &b)
     return a.mfValid && b.mfValid && a.mnDevice == b.mnDevice && a.mnInode == b.mnInode;
 }
 
-bool RemoveFileThisRunCreated(const char *pName, const SFileId &sCreated)
+bool RemoveRegularFileIfSame(const char *pName, const SFileId &sKnown)
 {
     struct stat sInfo;
-    if (!sCreated.mfValid || lstat(pName, &sInfo) != 0 || !S_ISREG(sInfo.st_mode)) {
+    if (!sKnown.mfValid || lstat(pName, &sInfo) != 0 || !S_ISREG(sInfo.st_mode)) {
         return false;
     }
-    if (!SameFile(FileIdOfStat(sInfo), sCreated)) {
+    if (!SameFile(FileIdOfStat(sInfo), sKnown)) {
         return false;
     }
     return unlink(pName) == 0;
+}
+
+// As many links as the system itself follows in one name.
+constexpr int FILES_LINK_HOPS = 40;
+
+bool FollowLinks(const char *pName, char *pTarget, size_t nSize, bool *pfExists)
+{
+    *pfExists = false;
+    int n = snprintf(pTarget, nSize, "%s", pName);
+    if (n < 0 || (size_t)n >= nSize) {
+        return false;
+    }
+    for (int nHop = 0; nHop <= FILES_LINK_HOPS; nHop++) {
+        struct stat sInfo;
+        if (lstat(pTarget, &sInfo) != 0) {
+            return errno == ENOENT;
+        }
+        if (!S_ISLNK(sInfo.st_mode)) {
+            *pfExists = true;
+            return true;
+        }
+        char aLink[PATH_MAX];
+        ssize_t nLen = readlink(pTarget, aLink, sizeof(aLink) - 1);
+        if (nLen <= 0) {
+            return false;
+        }
+        aLink[nLen] = '\0';
+        // A relative link is taken from the folder that holds it.
+        size_t nFolderLen = aLink[0] == '/' ? 0 : SplitPath(pTarget).mnFolderLen;
+        if (nFolderLen + (size_t)nLen >= nSize) {
+            return false;
+        }
+        memcpy(pTarget + nFolderLen, aLink, (size_t)nLen + 1);
+    }
+    return false;
+}
+
+bool NameTakesNewFile(const char *pName)
+{
+    int fd = open(pName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    SFileId sMade = FileIdOfDescriptor(fd);
+    close(fd);
+    return RemoveRegularFileIfSame(pName, sMade);
 }
 
 static mode_t NewFileMode()
@@ -86,7 +134,8 @@ bool CreateTempFileBeside(const char *pBeside, char *pTempName, size_t nSize, SF
         return false;
     }
     struct stat sInfo;
-    mode_t nMode = stat(pBeside, &sInfo) == 0 ? (mode_t)(sInfo.st_mode & 0777) : NewFileMode();
+    // The set-id bits are not carried over to a new program; the rest are.
+    mode_t nMode = stat(pBeside, &sInfo) == 0 ? (mode_t)(sInfo.st_mode & (S_ISVTX | 0777)) : NewFileMode();
     if (fchmod(fd, nMode) != 0) {
         // mkstemp's own 0600 then stays: the file is still the caller's.
     }

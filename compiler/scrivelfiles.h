@@ -36,13 +36,26 @@ SFileId FileIdOfDescriptor(int fd);
 SFileId FileIdOfName(const char *pName);
 bool SameFile(const SFileId &a, const SFileId &b);
 
-// Removes pName only while it is still the regular file this run created
-// (sCreated); a link, a folder, a device or a file that stood there before
-// is never removed. True when it was removed.
-bool RemoveFileThisRunCreated(const char *pName, const SFileId &sCreated);
+// Removes pName only while it is still the regular file sKnown (one this
+// run created, or one it found there and means to remove); a link, a
+// folder, a device or any other file put there meanwhile is never removed.
+// True when it was removed.
+bool RemoveRegularFileIfSame(const char *pName, const SFileId &sKnown);
+
+// Follows symbolic links from pName to the name they end at, which goes to
+// pTarget (nSize bytes); that name need not exist, and *pfExists tells
+// whether it does. False when no such name can be had (a loop of links, a
+// name the file system refuses, a folder that cannot be searched).
+bool FollowLinks(const char *pName, char *pTarget, size_t nSize, bool *pfExists);
+
+// True when a new file can be made under pName, where nothing stands now:
+// one is made and removed again at once, so that a name the file system
+// refuses is found before any work is done.
+bool NameTakesNewFile(const char *pName);
 
 // Creates a new empty file in the folder of pBeside, with the permissions
-// a new file would get there (or those of pBeside when it exists), for
+// a new file would get there (or those of pBeside when it exists, its
+// set-id bits dropped), for
 // writing output that is renamed over pBeside once it is complete. The
 // name goes to pTempName (nSize bytes); false when none could be made.
 bool CreateTempFileBeside(const char *pBeside, char *pTempName, size_t nSize, SFileId *psCreated);

@@ -65,7 +65,7 @@ FILE *OpenCopyFile(const char *pCopyName, SFileId *psCreated)
     FILE *pCopy = fdopen(fd, "wb");
     if (pCopy == nullptr) {
         close(fd);
-        RemoveFileThisRunCreated(pCopyName, *psCreated);
+        RemoveRegularFileIfSame(pCopyName, *psCreated);
     }
     return pCopy;
 }
@@ -170,7 +170,7 @@ UI16 CopyExeToSuffixedName()
     }
     if (!fOk) {
         printf("\nCopy file <%s> could not be written\n", aCopyName);
-        RemoveFileThisRunCreated(aCopyName, sCreated);
+        RemoveRegularFileIfSame(aCopyName, sCreated);
         return SCRIVEL_RESULT_COPY_FAIL;
     }
 

@@ -380,7 +380,7 @@ TEST(ScrivelCli, FailedCopyRemovesOnlyWhatItCreated)
 }
 
 // The one rule for removing a file after a failure.
-TEST(ScrivelFiles, OnlyTheFileThisRunCreatedIsRemoved)
+TEST(ScrivelFiles, OnlyTheKnownRegularFileIsRemoved)
 {
     TempFolder dir;
     const std::string made = dir.File("made");
@@ -390,19 +390,19 @@ TEST(ScrivelFiles, OnlyTheFileThisRunCreatedIsRemoved)
 
     const std::string link = dir.File("link");
     ASSERT_EQ(symlink("made", link.c_str()), 0);
-    EXPECT_FALSE(RemoveFileThisRunCreated(link.c_str(), sMade)); // the link leads to it, but is none
+    EXPECT_FALSE(RemoveRegularFileIfSame(link.c_str(), sMade)); // the link leads to it, but is none
     EXPECT_TRUE(IsLink(link));
 
     const std::string other = dir.File("other");
     WriteFile(other, "y");
-    EXPECT_FALSE(RemoveFileThisRunCreated(other.c_str(), sMade));
-    EXPECT_FALSE(RemoveFileThisRunCreated(made.c_str(), SFileId{false, 0, 0}));
+    EXPECT_FALSE(RemoveRegularFileIfSame(other.c_str(), sMade));
+    EXPECT_FALSE(RemoveRegularFileIfSame(made.c_str(), SFileId{false, 0, 0}));
     ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
-    EXPECT_FALSE(RemoveFileThisRunCreated(dir.File("folder").c_str(), FileIdOfName(dir.File("folder").c_str())));
+    EXPECT_FALSE(RemoveRegularFileIfSame(dir.File("folder").c_str(), FileIdOfName(dir.File("folder").c_str())));
     EXPECT_TRUE(std::filesystem::exists(other));
     EXPECT_TRUE(std::filesystem::exists(dir.File("folder")));
 
-    EXPECT_TRUE(RemoveFileThisRunCreated(made.c_str(), sMade));
+    EXPECT_TRUE(RemoveRegularFileIfSame(made.c_str(), sMade));
     EXPECT_FALSE(std::filesystem::exists(made));
 }
 

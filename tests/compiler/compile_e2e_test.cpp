@@ -60,6 +60,29 @@ SChildResult ScrivelWithFileLimit(const TempFolder &dir, int nKiB, const std::ve
     return RunProgram("/bin/bash", dir.Path(), shellArgs);
 }
 
+// Runs scrivel with the test shim loaded and its variable pVar set to value.
+SChildResult ScrivelWithShim(const TempFolder &dir, const char *pVar, const std::string &value,
+                             const std::vector<std::string> &args)
+{
+    return RunChild([&] {
+        if (chdir(dir.Path().c_str()) != 0) {
+            _exit(127);
+        }
+        setenv("LD_PRELOAD", FAIL_CLOSE_SHIM, 1);
+        setenv(pVar, value.c_str(), 1);
+        // A sanitizer runtime must otherwise be the first library loaded.
+        const char *pAsan = getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(pAsan ? pAsan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        std::vector<char *> argv = {const_cast<char *>(SCRIVEL_EXE)};
+        for (const std::string &a : args) {
+            argv.push_back(const_cast<char *>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(SCRIVEL_EXE, argv.data());
+        _exit(127);
+    });
+}
+
 std::vector<unsigned> Words(const std::string &path)
 {
     std::string b = Slurp(path);
@@ -278,36 +301,139 @@ TEST(CompileE2E, OutputThatIsTheSourceIsRefused)
     }
 }
 
-TEST(CompileE2E, OutputThatCannotBeOpenedIsNeverDeleted)
+// What a folder holds, but the main source a.qrl, by names relative to it:
+// "name/" for a folder, "name -> target" for a link, "name: compiled" for
+// a compiled file and "name=text" for any other file.
+std::vector<std::string> Listing(const TempFolder &dir)
 {
-    TempFolder dir;
-    Put(dir.File("a.qrl"), "' fine\n");
-    ASSERT_EQ(mkdir(dir.File("out.zuc").c_str(), 0755), 0);
-    SChildResult r = Scrivel(dir, {"a.qrl", "/O", "out.zuc"});
-    EXPECT_EQ(r.mStatus, 12);
-    EXPECT_EQ(r.mOut, "[ERROR] Output file <out.zuc> is not a regular file; nothing written\n\n");
-    struct stat s;
-    ASSERT_EQ(stat(dir.File("out.zuc").c_str(), &s), 0);
-    EXPECT_TRUE(S_ISDIR(s.st_mode));
+    std::vector<std::string> v;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+        const std::string name = entry.path().lexically_relative(dir.Path()).string();
+        if (name == "a.qrl") {
+            continue;
+        }
+        if (entry.is_symlink()) {
+            v.push_back(name + " -> " + std::filesystem::read_symlink(entry.path()).string());
+        } else if (entry.is_directory()) {
+            v.push_back(name + "/");
+        } else {
+            const std::string text = Slurp(entry.path());
+            v.push_back(text.compare(0, 2, "\xFE\x90") == 0 ? name + ": compiled" : name + "=" + text);
+        }
+    }
+    std::sort(v.begin(), v.end());
+    return v;
 }
 
-TEST(CompileE2E, OutputThatIsNoRegularFileIsRefused)
+// The output file as a caller finds it after a compile: a failure leaves
+// no output (unless /N), an output that cannot be made is refused before
+// any line is read, and no file the compile read is removed.
+TEST(CompileE2E, OutputFileAfterTheCompile)
 {
-    TempFolder dir;
-    Put(dir.File("a.qrl"), "' fine\n");
-    ASSERT_EQ(symlink("/dev/full", dir.File("full.zuc").c_str()), 0);
-    ASSERT_EQ(symlink("nowhere.zuc", dir.File("dangling.zuc").c_str()), 0);
-    for (const std::string name : {"full.zuc", "dangling.zuc"}) {
-        SCOPED_TRACE(name);
-        SChildResult r = Scrivel(dir, {"a.qrl", "/O", name});
-        EXPECT_EQ(r.mStatus, 12);
-        EXPECT_EQ(r.mOut, "[ERROR] Output file <" + name + "> is not a regular file; nothing written\n\n");
-        // The links that were there before stay.
-        struct stat s;
-        EXPECT_EQ(lstat(dir.File(name).c_str(), &s), 0);
-        EXPECT_TRUE(S_ISLNK(s.st_mode));
+    struct Entry {
+        char kind; // 'f' a file holding text, 'd' a folder, 'l' a link to text, 'h' a hard link to text
+        std::string name, text;
+    };
+    struct Case {
+        std::string what;
+        std::vector<Entry> before;
+        std::string source;
+        std::vector<std::string> options;
+        int status;
+        std::string out;
+        std::vector<std::string> after;
+        std::string refusedName = ""; // a file system that refuses to make files so named
+    };
+    const std::string refused = "[ERROR] TokPubOpen() Failed with FSA_OPEN_FAIL\n\n";
+    const std::string bogus = Report("bogus", 0x0405, "TOK_UNKNOWN_KEYWORD", "a.qrl", 1, "\nSource : bogus\n       : ^");
+    const std::string openIf = "[ERROR] Unexpected end of file encountered: TOK_OPEN_CODE_BLOCK \n\n";
+    const std::string isInclude = "[ERROR] Include file <defs.qrl> is the output file; nothing written\n\n";
+    const std::string useDefs = "#INCLUDE \"defs.qrl\"\nDIM a\na = X\n";
+    const std::string defs = "#DEFINE X 5\n";
+    const std::string longest = std::string(251, 'x') + ".zuc";
+    const std::vector<Case> cases = {
+        {"an earlier output goes with a failing line", {{'f', "a.zuc", "old"}}, "bogus\n", {}, 1, bogus, {}},
+        {"and with an open block", {{'f', "a.zuc", "old"}}, "DIM a\nIF a == 1 THEN\n", {}, 20, openIf, {}},
+        {"/N keeps the failed output", {{'f', "a.zuc", "old"}}, "bogus\n", {"/N"}, 1, bogus, {"a.zuc: compiled"}},
+        {"through a link the file goes, the link stays",
+         {{'f', "t.zuc", "old"}, {'l', "a.zuc", "t.zuc"}}, "bogus\n", {}, 1, bogus, {"a.zuc -> t.zuc"}},
+        {"a hard link's other name keeps the file", {{'f', "t.zuc", "old"}, {'h', "a.zuc", "t.zuc"}}, "bogus\n", {}, 1,
+         bogus, {"t.zuc=old"}},
+        {"a folder is refused before any line", {{'d', "a.zuc", ""}}, "bogus\n", {}, 12, refused, {"a.zuc/"}},
+        {"a device is refused and kept", {{'l', "a.zuc", "/dev/null"}}, "bogus\n", {}, 12, refused,
+         {"a.zuc -> /dev/null"}},
+        {"a loop of links is refused", {{'l', "a.zuc", "b.zuc"}, {'l', "b.zuc", "a.zuc"}}, "bogus\n", {}, 12, refused,
+         {"a.zuc -> b.zuc", "b.zuc -> a.zuc"}},
+        {"a name too long for the file system is refused before any line", {}, "bogus\n",
+         {"/O", std::string(300, 'x') + ".zuc"}, 12, refused, {}},
+        {"a name the file system refuses is refused before any line", {}, "bogus\n", {"/O", "a:b.zuc"}, 12, refused,
+         {}, "a:b"},
+        {"the longest name it takes", {}, "DIM a\n", {"/O", longest}, 0, "", {longest + ": compiled"}},
+        {"a dangling link gets its file", {{'l', "a.zuc", "t.zuc"}}, "DIM a\n", {}, 0, "",
+         {"a.zuc -> t.zuc", "t.zuc: compiled"}},
+        {"a chain of links ends in a file in their folder",
+         {{'d', "sub", ""}, {'l', "sub/l.zuc", "t.zuc"}, {'l', "a.zuc", "sub/l.zuc"}}, "DIM a\n", {}, 0, "",
+         {"a.zuc -> sub/l.zuc", "sub/", "sub/l.zuc -> t.zuc", "sub/t.zuc: compiled"}},
+        {"a dangling link gets none from a failure", {{'l', "a.zuc", "t.zuc"}}, "bogus\n", {}, 1, bogus,
+         {"a.zuc -> t.zuc"}},
+        {"a dangling link into no folder is refused", {{'l', "a.zuc", "none/t.zuc"}}, "bogus\n", {}, 12, refused,
+         {"a.zuc -> none/t.zuc"}},
+        {"an include that is the output stays", {{'f', "defs.qrl", defs}}, useDefs, {"/O", "defs.qrl"}, 12, isInclude,
+         {"defs.qrl=" + defs}},
+        {"and so does one by a hard link", {{'f', "defs.qrl", defs}, {'h', "a.zuc", "defs.qrl"}}, useDefs, {}, 12,
+         isInclude, {"a.zuc=" + defs, "defs.qrl=" + defs}},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.what);
+        TempFolder dir;
+        for (const Entry &e : tc.before) {
+            const std::string path = dir.File(e.name);
+            switch (e.kind) {
+            case 'f':
+                Put(path, e.text);
+                break;
+            case 'd':
+                ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+                break;
+            case 'l':
+                ASSERT_EQ(symlink(e.text.c_str(), path.c_str()), 0);
+                break;
+            case 'h':
+                ASSERT_EQ(link(dir.File(e.text).c_str(), path.c_str()), 0);
+                break;
+            }
+        }
+        Put(dir.File("a.qrl"), tc.source);
+        std::vector<std::string> args = {"a.qrl"};
+        args.insert(args.end(), tc.options.begin(), tc.options.end());
+        SChildResult r = tc.refusedName.empty() ? Scrivel(dir, args)
+                                                : ScrivelWithShim(dir, "FAIL_CREATE_MATCH", tc.refusedName, args);
+        EXPECT_EQ(r.mStatus, tc.status);
+        EXPECT_EQ(r.mOut, tc.out);
+        EXPECT_EQ(Listing(dir), tc.after);
     }
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.qrl", "dangling.zuc", "full.zuc"}));
+    struct stat s;
+    ASSERT_EQ(stat("/dev/null", &s), 0);
+    EXPECT_TRUE(S_ISCHR(s.st_mode));
+}
+
+// A replaced output keeps the permissions of the file it replaces, but not
+// its set-id bits.
+TEST(CompileE2E, ReplacedOutputKeepsItsModeButNotSetId)
+{
+    const std::vector<std::pair<mode_t, mode_t>> cases = {{01640, 01640}, {06755, 0755}, {0600, 0600}};
+    for (const auto &[before, after] : cases) {
+        SCOPED_TRACE(before);
+        TempFolder dir;
+        Put(dir.File("a.qrl"), "DIM a\n");
+        Put(dir.File("a.zuc"), "old");
+        ASSERT_EQ(chmod(dir.File("a.zuc").c_str(), before), 0);
+        ASSERT_EQ(Scrivel(dir, {"a.qrl"}).mStatus, 0);
+        struct stat s;
+        ASSERT_EQ(stat(dir.File("a.zuc").c_str(), &s), 0);
+        EXPECT_EQ(s.st_mode & 07777, after);
+        EXPECT_NE(Slurp(dir.File("a.zuc")), "old");
+    }
 }
 
 // A link to a regular file keeps pointing at the new output.
@@ -366,23 +492,9 @@ TEST(CompileE2E, OutputNamingAnIncludeIsRefusedAndTheIncludeKept)
     }
 }
 
-TEST(CompileE2E, FailedCompileLeavesThePreviousOutputAsItWas)
-{
-    TempFolder dir;
-    Put(dir.File("a.qrl"), "DIM a\na = 1\n");
-    ASSERT_EQ(Scrivel(dir, {"a.qrl"}).mStatus, 0);
-    const std::string good = Slurp(dir.File("a.zuc"));
-    ASSERT_GT(good.size(), 0u);
-    Put(dir.File("a.qrl"), "DIM a\nbogus\n");
-    SChildResult r = Scrivel(dir, {"a.qrl"});
-    EXPECT_EQ(r.mStatus, 1);
-    EXPECT_EQ(r.mOut, Report("bogus", 0x0405, "TOK_UNKNOWN_KEYWORD", "a.qrl", 2, "\nSource : bogus\n       : ^"));
-    EXPECT_EQ(Slurp(dir.File("a.zuc")), good);
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.qrl", "a.zuc"}));
-}
-
 // A host that refuses the write (here a file-size limit) fails the compile
-// when the file is finished; nothing is put in place.
+// when the file is finished; nothing is put in place, and the earlier
+// output is gone.
 TEST(CompileE2E, HostWriteFailureFailsTheCompile)
 {
     TempFolder dir;
@@ -395,8 +507,7 @@ TEST(CompileE2E, HostWriteFailureFailsTheCompile)
     SChildResult r = ScrivelWithFileLimit(dir, 2, {"big.qrl"});
     EXPECT_EQ(r.mStatus, 12);
     EXPECT_EQ(r.mOut, "[ERROR] Compiled file <big.zuc> could not be completed: FSA_MEDIA_FULL\n\n");
-    EXPECT_EQ(Slurp(dir.File("big.zuc")), "old");
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"big.qrl", "big.zuc"}));
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"big.qrl"}));
 
     // Without the limit the same source compiles to more than the limit.
     ASSERT_EQ(Scrivel(dir, {"big.qrl"}).mStatus, 0);
@@ -404,33 +515,22 @@ TEST(CompileE2E, HostWriteFailureFailsTheCompile)
 }
 
 // A file system may report a write error only when the file is closed:
-// the compile fails then too, and nothing is put in place.
+// the compile fails then too, nothing is put in place, and the earlier
+// output is gone.
 TEST(CompileE2E, OutputCloseFailureFailsTheCompile)
 {
     TempFolder dir;
     Put(dir.File("a.qrl"), "DIM a\na = 1\n");
     Put(dir.File("a.zuc"), "old");
-    SChildResult r = RunChild([&] {
-        if (chdir(dir.Path().c_str()) != 0) {
-            _exit(127);
-        }
-        setenv("LD_PRELOAD", FAIL_CLOSE_SHIM, 1);
-        setenv("FAIL_FCLOSE_MATCH", "/.scrivel-", 1);
-        // A sanitizer runtime must otherwise be the first library loaded.
-        const char *pAsan = getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (std::string(pAsan ? pAsan : "") + ":verify_asan_link_order=0").c_str(), 1);
-        execl(SCRIVEL_EXE, SCRIVEL_EXE, "a.qrl", (char *)nullptr);
-        _exit(127);
-    });
+    SChildResult r = ScrivelWithShim(dir, "FAIL_FCLOSE_MATCH", "/.scrivel-", {"a.qrl"});
     EXPECT_EQ(r.mStatus, 12);
     EXPECT_EQ(r.mOut, "[ERROR] Compiled file <a.zuc> could not be completed: FSA_FILE_CORRUPT\n\n");
-    EXPECT_EQ(Slurp(dir.File("a.zuc")), "old");
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.qrl", "a.zuc"}));
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.qrl"}));
 
     // The same run without the failing close compiles.
     r = Scrivel(dir, {"a.qrl"});
     EXPECT_EQ(r.mStatus, 0) << r.mOut;
-    EXPECT_NE(Slurp(dir.File("a.zuc")), "old");
+    EXPECT_TRUE(Exists(dir.File("a.zuc")));
 }
 
 // A read that fails is no end of the file.

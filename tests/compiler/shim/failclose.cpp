@@ -1,11 +1,15 @@
 // Loaded into a program under test with LD_PRELOAD: closing a stream whose
 // file name holds the text of FAIL_FCLOSE_MATCH still closes it, but then
 // reports EIO, as a file system does that finds a write error only at close
-// (network and user-space file systems).
+// (network and user-space file systems). Making a file whose name holds the
+// text of FAIL_CREATE_MATCH fails with EINVAL, as a file system does that
+// refuses a name (a FAT one, for a name holding ':').
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,4 +36,23 @@ extern "C" int fclose(FILE *pStream)
         return EOF;
     }
     return nResult;
+}
+
+extern "C" int open(const char *pName, int nFlags, ...)
+{
+    using FnOpen = int (*)(const char *, int, ...);
+    static FnOpen pfnReal = (FnOpen)dlsym(RTLD_NEXT, "open");
+    int nMode = 0;
+    if ((nFlags & O_CREAT) != 0 || (nFlags & O_TMPFILE) == O_TMPFILE) {
+        va_list ap;
+        va_start(ap, nFlags);
+        nMode = va_arg(ap, int);
+        va_end(ap);
+    }
+    const char *pMatch = getenv("FAIL_CREATE_MATCH");
+    if ((nFlags & O_CREAT) != 0 && pMatch != nullptr && pMatch[0] != '\0' && strstr(pName, pMatch) != nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    return pfnReal(pName, nFlags, nMode);
 }
