@@ -109,8 +109,10 @@ TfrmMain::TfrmMain(TfrmWarning &rWarning, TfrmComParm &rComParm, TfrmTrace &rTra
     RichEdit->setPalette(pal);
     btnOK = NewButton(this, 301, 9);
     btnCancel = NewButton(this, 192, 9);
+    // The bars must not overlap: a repaint of one would paint the other's
+    // strip and leave that bar believing itself drawn.
     ProgressBar1 = NewBar(this, 43);
-    ProgressBar2 = NewBar(this, 51);
+    ProgressBar2 = NewBar(this, 53);
     connect(btnOK, &QPushButton::clicked, this, [this]() { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this]() { btnCancelClick(); });
 
