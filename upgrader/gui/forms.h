@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QDialog>
+#include <QStringList>
 #include <QWidget>
 
 #include "atconfig.h"
@@ -50,6 +51,11 @@ public:
     QPushButton *btnAccept;
     QPlainTextEdit *Memo1;
 };
+
+// A text box's font, smaller or narrower where needed, so that each of the
+// lines fits the box's width without wrapping: the box's own font when they
+// fit, else its family's condensed face, else that at smaller sizes.
+void FitBoxFont(QWidget *pBox, const QStringList &rLines);
 
 // What the settings dialog's boxes say.
 struct SDialogSettings

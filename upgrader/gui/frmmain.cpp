@@ -107,6 +107,7 @@ TfrmMain::TfrmMain(TfrmWarning &rWarning, TfrmComParm &rComParm, TfrmTrace &rTra
     QPalette pal = RichEdit->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
     RichEdit->setPalette(pal);
+    FitBoxFont(RichEdit, QString::fromLocal8Bit(Ui.GetText(UIMSG_INTRO)).split(QLatin1Char('\n')));
     btnOK = NewButton(this, 301, 9);
     btnCancel = NewButton(this, 192, 9);
     // The bars must not overlap: a repaint of one would paint the other's
