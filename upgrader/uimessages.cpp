@@ -28,7 +28,7 @@ const SUiMessage gUiMessageTable[UIMSG_NUMOF] = {
     /*  8 */ {1, "COM port is invalid, should be between 1 and 255"},
     /*  9 */ {1, "Upgrade File of type specified does not exist"},
     /* 10 */ {1, "COM port does not exist on this PC"},
-    /* 11 */ {1, "COM port is already open.\nClose the other application, (which could be Activesync, Hotsync or some other synchronisation application) and try again."},
+    /* 11 */ {1, "COM port is already open: another program holds %s.\nClose that program (usually a modem manager or a terminal program) and try again."},
     /* 12 */ {1, "COM port cannot be openned.\nClose the other application, (which could be Activesync, Hotsync or some other synchronisation application) and try again."},
     /* 13 */ {1, "Running on OS: %s"},
     /* 14 */ {0, "Cannot upgrade on this OS. Require Win 98/SE/ME, Win NT/2K/Sp or above"},

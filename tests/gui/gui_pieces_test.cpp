@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "atupgradeuitarget.h"
@@ -121,6 +123,12 @@ TEST(SettingsDialog, ShowsTheMessageOfEachCode)
     EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port does not exist on this PC");
     dlg.ShowSettingsError(SETTINGS_BAD_PORT + 4, 255);
     EXPECT_TRUE(dlg.RichEdit->toPlainText().startsWith("COM port cannot be openned."));
+    // A busy port: the device, and what usually holds it on Linux.
+    unsetenv("GLIMMET_COM17");
+    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 2, 17);
+    EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port is already open: another program holds /dev/ttyUSB0.\n"
+                                           "Close that program (usually a modem manager or a terminal program) "
+                                           "and try again.");
     dlg.ShowSettingsError(77, 255);
     EXPECT_FALSE(dlg.RichEdit->isHidden());
     EXPECT_EQ(dlg.RichEdit->toPlainText(), "");
@@ -132,6 +140,46 @@ TEST(SettingsDialog, ShowsTheMessageOfEachCode)
     EXPECT_EQ(dlg.CheckSettings(), SETTINGS_BAD_PORT);
     EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port is invalid, should be between 1 and 255");
     gAtConfig.Virtual = 1;
+}
+
+// Joining the device's group is advised only where the group may read and
+// write it and is not root's; otherwise the owner and the mode are named
+// with what helps.
+TEST(SettingsDialog, PermissionAdviceFollowsModeAndGroup)
+{
+    const std::string sJoinDialout = "Add yourself to that group (sudo usermod -aG dialout $USER), log out and in "
+                                     "again, and try again.";
+    const std::string sUdev = "Joining its group would not help. A udev rule that gives the device to a group of "
+                              "yours does, for example\nKERNEL==\"ttyS0\", GROUP=\"dialout\", MODE=\"0660\" in "
+                              "/etc/udev/rules.d/;\nor ask the administrator for access.";
+    const struct
+    {
+        unsigned nMode;
+        const char *pGroup;
+        unsigned nGid;
+        bool fNoRead, fNoWrite;
+        const char *pFirstLine;
+        const std::string &rAdvice;
+    } aCases[] = {
+        { S_IFCHR | 0600, "root", 0, true, true,
+          "you may not read and write /dev/ttyS0 (owner root, group root, mode crw-------).", sUdev },
+        { S_IFCHR | 0660, "dialout", 20, true, true,
+          "you may not read and write /dev/ttyS0 (it belongs to the group dialout).", sJoinDialout },
+        { S_IFCHR | 0660, "root", 0, true, true,
+          "you may not read and write /dev/ttyS0 (owner root, group root, mode crw-rw----).", sUdev },
+        { S_IFCHR | 0620, "tty", 5, true, false,
+          "you may not read /dev/ttyS0 (owner root, group tty, mode crw--w----).", sUdev },
+        { S_IFCHR | 0640, "dialout", 20, false, true,
+          "you may not write /dev/ttyS0 (owner root, group dialout, mode crw-r-----).", sUdev },
+        { S_IFCHR | 0000, "dialout", 20, true, true,
+          "you may not read and write /dev/ttyS0 (owner root, group dialout, mode c---------).", sUdev },
+    };
+    for (const auto &c : aCases)
+    {
+        SDeviceAccess access{ "/dev/ttyS0", c.nMode, "root", c.pGroup, c.nGid, c.fNoRead, c.fNoWrite };
+        EXPECT_EQ(PortAccessAdvice(access), "COM port cannot be opened: " + std::string(c.pFirstLine) + "\n" + c.rAdvice)
+            << std::oct << c.nMode << " " << c.pGroup;
+    }
 }
 
 TEST(SettingsDialog, EnterInTheFileBoxOpensNoFileDialog)
@@ -221,7 +269,7 @@ TEST(SettingsDialog, ProbesOnceTypingPauses)
     App();
     struct TProbeCounter : TPlatformOps
     {
-        int nProbes = 0;
+        std::atomic<int> nProbes{ 0 };   // the probe runs on a thread of its own
         int ProbePort(int) override
         {
             nProbes++;

@@ -157,7 +157,8 @@ TEST(SerialLineAccess, DeviceTheUserMayNotOpen)
         std::string s = PortAccessProblem(kPortNo);
         return ProbeComPort(kPortNo) == 4 && s.find(pty.Slave) != std::string::npos
             && s.find("read and write") != std::string::npos && s.find("usermod -aG ") != std::string::npos
-            && TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, kPortNo) == s;
+            && TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, kPortNo).find(pty.Slave + " (owner ")
+                != std::string::npos;
     };
     if (geteuid() == 0)
     {

@@ -4,10 +4,14 @@
 // Glimmet's four windows: the main form, the usage window, the settings
 // dialog and the trace window.
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <QDialog>
+#include <QStringList>
 #include <QWidget>
 
 #include "atconfig.h"
@@ -22,6 +26,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
+class QThread;
 class QTimer;
 
 extern const char kAppCaption[];   // "Corvane - Device Firmware Upgrade "
@@ -51,6 +56,11 @@ public:
     QPlainTextEdit *Memo1;
 };
 
+// A text box's font, smaller or narrower where needed, so that each of the
+// lines fits the box's width without wrapping: the box's own font when they
+// fit, else its family's condensed face, else that at smaller sizes.
+void FitBoxFont(QWidget *pBox, const QStringList &rLines);
+
 // What the settings dialog's boxes say.
 struct SDialogSettings
 {
@@ -59,12 +69,31 @@ struct SDialogSettings
     std::string UpgradeFile;
 };
 
+// A device that the user may not read or write, as the system states it.
+struct SDeviceAccess
+{
+    std::string Path;
+    unsigned Mode;       // st_mode: file type and permission bits
+    std::string Owner;   // user name, or its number when it has none
+    std::string Group;   // group name, or its number
+    unsigned Gid;
+    bool NoRead;         // the user may not read it
+    bool NoWrite;        // the user may not write it
+};
+
+// What the user is told about such a device: joining its group only where
+// that gives read and write access and the group is not root's; otherwise
+// the owner and mode, and who can change them.
+std::string PortAccessAdvice(const SDeviceAccess &rAccess);
+
 class TfrmComParm : public QDialog
 {
 public:
     TfrmComParm();
+    ~TfrmComParm() override;
 
     int Run(int nCode, int nPort, const TCommSettings &rSettings, const std::string &rFileName);
+    // The check of the boxes with the port probe, done before it returns.
     int CheckSettings();
     void ShowSettingsError(int nCode, int nPort);
     void FillComPortList();
@@ -84,9 +113,20 @@ public:
     // not open is named with the access it lacks and how to get it.
     static std::string SettingsErrorText(int nCode, int nPort);
 
-    // A typed box is checked (and its port probed) once typing pauses this
-    // long, so that no keystroke waits for the port.
+    // A typed box is checked once typing pauses this long. Its port probe
+    // then runs on a thread of its own, so that no keystroke waits for the
+    // port; an answer for boxes that have changed since is dropped.
     static constexpr int CHECK_DELAY_MS = 300;
+
+    // The probe code of a port number (0 opened and closed, 1 no such port,
+    // 2 already open, 3 no port object, 4 any other error). It runs away
+    // from the GUI thread: it touches no window and traces nothing, and it
+    // should end soon once rfStop is set. Tests put their own here.
+    using TPortProbe = std::function<int(int nPortNo, const std::atomic<bool> &rfStop)>;
+    TPortProbe Probe;
+    // The host's probe, with the settling time of a virtual port.
+    static int HostProbe(int nPortNo, const std::atomic<bool> &rfStop);
+    bool Probing() const { return mpProbe != nullptr; }
 
     TModelPictures Pictures;
     QComboBox *cmbPlatform;
@@ -106,7 +146,23 @@ public:
     UI8 PortTable[COMPORT_TABLE_SIZE];
 
 private:
+    struct SProbeRun;
+    // The boxes' texts, which an answer must still match to be shown.
+    QStringList BoxTexts() const;
+    void CheckTimerDone();
+    void StartProbe();
+    void ProbeDone(unsigned nSerial);
+    // The check's end once the probe code of the boxes' port is known.
+    int FinishCheck(const SDialogSettings &rSettings, int nProbeCode);
+    // Asks a running probe to stop; its answer is dropped.
+    void StopProbe();
+    // Waits until no probe thread runs.
+    void JoinProbe();
+
     bool mfFilling;   // controls being set by Run: their changes check nothing
+    std::unique_ptr<SProbeRun> mpProbe;   // the probe running now, if any
+    unsigned mnProbeSerial = 0;
+    bool mfCheckAgain = false;   // boxes changed while a probe ran
 };
 
 class TfrmTrace : public QWidget

@@ -1,5 +1,13 @@
 // Settings dialog: model, COM port and upgrade file.
 
+#include <cstdio>
+#include <string>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -8,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 
 #include "atupgradeui.h"
@@ -64,7 +73,76 @@ QComboBox *NewCombo(QWidget *pParent, bool fEditable, int x, int y, int w, std::
     return pBox;
 }
 
+// "crw-rw----" as ls shows a mode.
+std::string ModeText(unsigned nMode)
+{
+    char cType = S_ISCHR(nMode) ? 'c' : S_ISBLK(nMode) ? 'b' : S_ISDIR(nMode) ? 'd' : S_ISLNK(nMode) ? 'l'
+        : S_ISFIFO(nMode) ? 'p' : S_ISSOCK(nMode) ? 's' : '-';
+    std::string s(1, cType);
+    for (int nShift = 6; nShift >= 0; nShift -= 3)
+    {
+        s += (nMode >> nShift) & 4 ? 'r' : '-';
+        s += (nMode >> nShift) & 2 ? 'w' : '-';
+        s += (nMode >> nShift) & 1 ? 'x' : '-';
+    }
+    return s;
+}
+
+// The access that the user lacks to a device; false when the user may read
+// and write it, or it cannot be looked at.
+bool DeviceAccessOf(const std::string &rPath, SDeviceAccess &rAccess)
+{
+    struct stat st;
+    if (rPath.empty() || stat(rPath.c_str(), &st) != 0)
+        return false;
+    rAccess.Path = rPath;
+    rAccess.Mode = st.st_mode;
+    rAccess.NoRead = access(rPath.c_str(), R_OK) != 0;
+    rAccess.NoWrite = access(rPath.c_str(), W_OK) != 0;
+    const struct passwd *pUser = getpwuid(st.st_uid);
+    rAccess.Owner = pUser ? pUser->pw_name : std::to_string(st.st_uid);
+    const struct group *pGroup = getgrgid(st.st_gid);
+    rAccess.Group = pGroup ? pGroup->gr_name : std::to_string(st.st_gid);
+    rAccess.Gid = st.st_gid;
+    return rAccess.NoRead || rAccess.NoWrite;
+}
+
+// The probe's first trace lines; they are written on the GUI thread.
+void TraceProbeStart(int nPortNo)
+{
+    TracePrintf("Enter AtMyHost::PortExists(PortNo = %d)", nPortNo);
+    TracePrintf("Opening ComPort %d", nPortNo);
+}
+
+// A message text with the device path put in.
+std::string WithDevice(int nMsgId, int nPort)
+{
+    std::string sDevice = ComPortDevice(nPort);
+    if (sDevice.empty())
+        sDevice = "COM" + std::to_string(nPort);
+    const char *pFormat = UpgradeUI().GetText(nMsgId);
+    int nLen = snprintf(nullptr, 0, pFormat, sDevice.c_str());
+    std::string s(nLen > 0 ? (size_t)nLen : 0, '\0');
+    snprintf(s.data(), s.size() + 1, pFormat, sDevice.c_str());
+    return s;
+}
+
 } // namespace
+
+std::string PortAccessAdvice(const SDeviceAccess &rAccess)
+{
+    const char *pMissing = rAccess.NoRead && rAccess.NoWrite ? "read and write" : rAccess.NoRead ? "read" : "write";
+    std::string s = "COM port cannot be opened: you may not " + std::string(pMissing) + " " + rAccess.Path;
+    bool fGroupMayUse = (rAccess.Mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    if (fGroupMayUse && rAccess.Gid != 0)
+        return s + " (it belongs to the group " + rAccess.Group + ").\nAdd yourself to that group (sudo usermod -aG "
+            + rAccess.Group + " $USER), log out and in again, and try again.";
+    std::string sName = rAccess.Path.substr(rAccess.Path.rfind('/') + 1);
+    return s + " (owner " + rAccess.Owner + ", group " + rAccess.Group + ", mode " + ModeText(rAccess.Mode)
+        + ").\nJoining its group would not help. A udev rule that gives the device to a group of yours does, for"
+          " example\nKERNEL==\"" + sName + "\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
+          "or ask the administrator for access.";
+}
 
 int BoxInt(const QString &rText)
 {
@@ -148,7 +226,7 @@ TfrmComParm::TfrmComParm()
     tmrCheck = new QTimer(this);
     tmrCheck->setSingleShot(true);
     tmrCheck->setInterval(CHECK_DELAY_MS);
-    connect(tmrCheck, &QTimer::timeout, this, [this]() { CheckSettings(); });
+    connect(tmrCheck, &QTimer::timeout, this, [this]() { CheckTimerDone(); });
     auto check = [this]() {
         if (!mfFilling)
             tmrCheck->start();
@@ -166,11 +244,34 @@ TfrmComParm::TfrmComParm()
     connect(btnOK, &QPushButton::clicked, this, [this]() { btnOKClick(); });
     connect(btnQuit, &QPushButton::clicked, this, [this]() { done(QDialog::Rejected); });
     // A check still pending when the dialog ends would probe for no one.
-    connect(this, &QDialog::finished, tmrCheck, &QTimer::stop);
+    connect(this, &QDialog::finished, this, [this]() {
+        tmrCheck->stop();
+        StopProbe();
+    });
+    Probe = HostProbe;
 
     ClearComPortTable(PortTable);
     ScanComPorts(PortTable);
     FillComPortList();
+}
+
+// One probe on its thread. The thread reads only what is set before it
+// starts and writes only nCode; the dialog reads nCode after the thread has
+// ended.
+struct TfrmComParm::SProbeRun
+{
+    unsigned nSerial;
+    QStringList aBoxes;
+    SDialogSettings settings;
+    std::atomic<bool> fStop{ false };
+    int nCode = 0;
+    std::unique_ptr<QThread> pThread;
+};
+
+TfrmComParm::~TfrmComParm()
+{
+    StopProbe();
+    JoinProbe();
 }
 
 void TfrmComParm::FillComPortList()
@@ -229,12 +330,11 @@ int TfrmComParm::MessageOfCode(int nCode)
 
 std::string TfrmComParm::SettingsErrorText(int nCode, int nPort)
 {
-    if (nCode == SETTINGS_BAD_PORT + 4)
-    {
-        std::string sAccess = PortAccessProblem(nPort);
-        if (!sAccess.empty())
-            return sAccess;
-    }
+    SDeviceAccess access;
+    if (nCode == SETTINGS_BAD_PORT + 4 && DeviceAccessOf(ComPortDevice(nPort), access))
+        return PortAccessAdvice(access);
+    if (nCode == SETTINGS_BAD_PORT + 2)
+        return WithDevice(UIMSG_COMPORT_ALREADY_OPEN, nPort);
     int nMsgId = MessageOfCode(nCode);
     return nMsgId >= 0 ? UpgradeUI().GetText(nMsgId) : std::string();
 }
@@ -269,13 +369,123 @@ SDialogSettings TfrmComParm::ReadSettings() const
     return d;
 }
 
+QStringList TfrmComParm::BoxTexts() const
+{
+    return { cmbComPort->currentText(), cmbBaudrate->currentText(), cmbParity->currentText(),
+             cmbStopBits->currentText(), cmbDataBits->currentText(), txtTlkFile->text() };
+}
+
+int TfrmComParm::HostProbe(int nPortNo, const std::atomic<bool> &rfStop)
+{
+    int nCode = Platform().ProbePort(nPortNo);
+    // A virtual port settles after it was opened and after it was closed;
+    // a probe no longer wanted stops waiting.
+    constexpr int kSettleMs = 1000, kStepMs = 10;
+    for (int nWaited = 0; nCode == 0 && gAtConfig.Virtual && nWaited < kSettleMs && !rfStop; nWaited += kStepMs)
+        usleep(kStepMs * 1000);
+    return nCode;
+}
+
+int TfrmComParm::FinishCheck(const SDialogSettings &rSettings, int nProbeCode)
+{
+    int nCode;
+    if (nProbeCode != 0)
+    {
+        nCode = SETTINGS_BAD_PORT + nProbeCode;
+    }
+    else
+    {
+        TracePrintf("Closing ComPort %d", rSettings.Port);
+        nCode = gAtConfigTarget.ValidateSettings(rSettings.Port, false, &rSettings.Settings,
+                                                 rSettings.UpgradeFile.c_str());
+    }
+    ShowSettingsError(nCode, rSettings.Port);
+    return nCode;
+}
+
 int TfrmComParm::CheckSettings()
 {
     tmrCheck->stop();
+    StopProbe();
+    JoinProbe();
+    mfCheckAgain = false;
     SDialogSettings d = ReadSettings();
-    int nCode = gAtConfigTarget.ValidateSettings(d.Port, true, &d.Settings, d.UpgradeFile.c_str());
-    ShowSettingsError(nCode, d.Port);
-    return nCode;
+    if (d.Port < 1 || d.Port > 255)
+        return FinishCheck(d, 0);   // refused before any probe
+    TraceProbeStart(d.Port);
+    std::atomic<bool> fStop{ false };
+    return FinishCheck(d, Probe(d.Port, fStop));
+}
+
+void TfrmComParm::CheckTimerDone()
+{
+    if (!mpProbe)
+    {
+        StartProbe();
+        return;
+    }
+    // One probe at a time: the one running is for boxes that have changed
+    // (or no longer wanted), so it stops and the check starts again once it
+    // has ended.
+    if (mpProbe->fStop || mpProbe->aBoxes != BoxTexts())
+    {
+        mpProbe->fStop = true;
+        mfCheckAgain = true;
+    }
+}
+
+void TfrmComParm::StartProbe()
+{
+    SDialogSettings d = ReadSettings();
+    if (d.Port < 1 || d.Port > 255)
+    {
+        FinishCheck(d, 0);
+        return;
+    }
+    TraceProbeStart(d.Port);
+    auto pRun = std::make_unique<SProbeRun>();
+    pRun->nSerial = ++mnProbeSerial;
+    pRun->aBoxes = BoxTexts();
+    pRun->settings = d;
+    SProbeRun *pShared = pRun.get();
+    // The port object is made, used and freed on this thread.
+    pRun->pThread.reset(QThread::create([pShared, probe = Probe]() {
+        pShared->nCode = probe(pShared->settings.Port, pShared->fStop);
+    }));
+    unsigned nSerial = pRun->nSerial;
+    connect(pRun->pThread.get(), &QThread::finished, this, [this, nSerial]() { ProbeDone(nSerial); },
+            Qt::QueuedConnection);
+    mpProbe = std::move(pRun);
+    mpProbe->pThread->start();
+}
+
+void TfrmComParm::ProbeDone(unsigned nSerial)
+{
+    if (!mpProbe || mpProbe->nSerial != nSerial)
+        return;   // already joined by a check or the dialog's end
+    mpProbe->pThread->wait();
+    std::unique_ptr<SProbeRun> pRun = std::move(mpProbe);
+    bool fCurrent = !pRun->fStop && pRun->aBoxes == BoxTexts();
+    if (fCurrent)
+        FinishCheck(pRun->settings, pRun->nCode);
+    else if (mfCheckAgain)
+        StartProbe();
+    mfCheckAgain = false;
+}
+
+void TfrmComParm::StopProbe()
+{
+    mfCheckAgain = false;
+    if (mpProbe)
+        mpProbe->fStop = true;
+}
+
+void TfrmComParm::JoinProbe()
+{
+    if (!mpProbe)
+        return;
+    mpProbe->pThread->wait();
+    mpProbe.reset();
 }
 
 int TfrmComParm::Run(int nCode, int nPort, const TCommSettings &rSettings, const std::string &rFileName)

@@ -107,10 +107,13 @@ TfrmMain::TfrmMain(TfrmWarning &rWarning, TfrmComParm &rComParm, TfrmTrace &rTra
     QPalette pal = RichEdit->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
     RichEdit->setPalette(pal);
+    FitBoxFont(RichEdit, QString::fromLocal8Bit(Ui.GetText(UIMSG_INTRO)).split(QLatin1Char('\n')));
     btnOK = NewButton(this, 301, 9);
     btnCancel = NewButton(this, 192, 9);
+    // The bars must not overlap: a repaint of one would paint the other's
+    // strip and leave that bar believing itself drawn.
     ProgressBar1 = NewBar(this, 43);
-    ProgressBar2 = NewBar(this, 51);
+    ProgressBar2 = NewBar(this, 53);
     connect(btnOK, &QPushButton::clicked, this, [this]() { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this]() { btnCancelClick(); });
 

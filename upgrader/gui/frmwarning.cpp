@@ -59,12 +59,9 @@ TfrmWarning::TfrmWarning()
     QPalette pal = Memo1->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
     Memo1->setPalette(pal);
-    QString sText;
+    QStringList aLines;
     for (const char *pLine : gaUsageText)
-    {
-        if (!sText.isEmpty() || pLine != gaUsageText[0])
-            sText += QLatin1Char('\n');
-        sText += QString::fromLocal8Bit(pLine);
-    }
-    Memo1->setPlainText(sText);
+        aLines << QString::fromLocal8Bit(pLine);
+    FitBoxFont(Memo1, aLines);
+    Memo1->setPlainText(aLines.join(QLatin1Char('\n')));
 }

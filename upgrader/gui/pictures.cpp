@@ -45,7 +45,7 @@ QPixmap DrawPicture(const SPictureStyle &s)
         p.drawLine(QPointF(20 + 11 * i, 76), QPointF(20 + 11 * i, 84));
 
     // The forms put their buttons (x 192..402, y 9..36) and progress bars
-    // (y 43..61) over the picture: the texts keep to the right and the bottom.
+    // (y 43..62) over the picture: the texts keep to the right and the bottom.
     p.setPen(Qt::white);
     QFont f = p.font();
     f.setBold(true);
