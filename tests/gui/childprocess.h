@@ -12,6 +12,7 @@ struct SChildEnv
 {
     std::vector<std::string> Set;     // NAME=VALUE, outranking the test's own
     std::vector<std::string> Unset;   // names the child must not see
+    int Uid = -1;                     // >= 0: the child runs as this user and group id
 };
 
 // Starts aArgs[0] in sCwd with stdout and stderr into sOutput.
