@@ -228,6 +228,8 @@ TEST_F(GlimmetRun, HeadlessRunTellsOnStandardErrorWhyItFailed)
         std::string sStderr;                // "{dev}" stands for the device of COM7
     } aCases[] = {
         { "good run", "fw.zuf", {}, false, 0, "" },
+        // A retry that then succeeds is no failure to report.
+        { "good run after a sync retry", "fw.zuf", { "silent=128:1" }, false, 0, "" },
         { "module refuses a write", "fw.zuf", { "fail=w:1" }, false, 232,
           "glimmet: BOOT LOADER ERROR: Flash Write Error\n" + kFail + "ZUF_NOT_ACK\n" },
         { "cut file", "cut.zuf", { "-" }, false, 232,

@@ -6,6 +6,8 @@
 // Options:
 //   fail=L:C     the module answers every frame of letter L with its
 //                failure code C
+//   silent=B:N   the module answers nothing to the first N frames whose
+//                command byte is B (a number: 128 is the sync byte)
 //   hangup=N     after N bytes from the host the line is gone: both sides
 //                of the terminal close and LINK goes, as when an adapter
 //                is pulled
@@ -94,10 +96,14 @@ int main(int argc, char **argv)
     uint32_t nPlatformId = argc > 3 ? (uint32_t)strtoul(argv[3], nullptr, 0) : 0x9A100;
     char cFailLetter = 0;
     int nFailCode = 0;
+    int nSilentByte = -1;
+    int nSilentTimes = 0;
     long long nHangUpAfter = -1;
     for (int i = 4; i < argc; i++)
     {
         if (sscanf(argv[i], "fail=%c:%d", &cFailLetter, &nFailCode) == 2)
+            continue;
+        if (sscanf(argv[i], "silent=%d:%d", &nSilentByte, &nSilentTimes) == 2)
             continue;
         if (sscanf(argv[i], "hangup=%lld", &nHangUpAfter) == 1)
             continue;
@@ -140,6 +146,8 @@ int main(int argc, char **argv)
     SimModule module(0x80000, 0x1000, 32, nPlatformId);
     if (cFailLetter)
         module.SetFault(SimFault::Fail, (uint8_t)cFailLetter, (uint8_t)nFailCode);
+    else if (nSilentByte >= 0)
+        module.SetFault(SimFault::Silent, (uint8_t)nSilentByte, 0, 0, nSilentTimes);
     uint8_t aBuffer[4096];
     bool fLineUp = true;
     while (!gfStop)
