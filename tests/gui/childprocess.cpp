@@ -85,3 +85,11 @@ std::string ReadWholeFile(const std::string &sPath)
     ss << in.rdbuf();
     return ss.str();
 }
+
+bool WriteWholeFile(const std::string &sPath, const std::string &sText)
+{
+    std::ofstream out(sPath, std::ios::binary);
+    out << sText;
+    out.close();
+    return !out.fail();
+}

@@ -24,5 +24,6 @@ pid_t SpawnChild(const std::vector<std::string> &aArgs, const SChildEnv &env, co
 int WaitChild(pid_t pid, int nSeconds);
 
 std::string ReadWholeFile(const std::string &sPath);
+bool WriteWholeFile(const std::string &sPath, const std::string &sText);
 
 #endif

@@ -142,8 +142,12 @@ TEST_F(GlimmetRun, RefusedArgumentIsNamedOnStandardErrorWithADisplayToo)
     XServer x(sDir);
     if (x.nPid < 0)
         GTEST_SKIP() << "no Xvfb: no display to show the usage window on";
+    // The desktop's message bus library keeps a block to the end; that is
+    // no leak of the program's.
+    std::string sSuppressions = sDir + "/lsan.supp";
+    ASSERT_TRUE(WriteWholeFile(sSuppressions, "leak:libdbus-1.so\n"));
     SChildEnv display;
-    display.Set = { "DISPLAY=" + x.sDisplay, "QT_QPA_PLATFORM=xcb" };
+    display.Set = { "DISPLAY=" + x.sDisplay, "QT_QPA_PLATFORM=xcb", "LSAN_OPTIONS=suppressions=" + sSuppressions };
     display.Unset = { "WAYLAND_DISPLAY" };
     const struct
     {
@@ -194,6 +198,8 @@ struct SilentLine
         if (nSlave < 0 || symlink(sSlave.c_str(), rLink.c_str()) != 0)
             sSlave.clear();
     }
+    SilentLine(const SilentLine &) = delete;
+    SilentLine &operator=(const SilentLine &) = delete;
     ~SilentLine()
     {
         if (nSlave >= 0)
@@ -284,14 +290,8 @@ TEST_F(GlimmetRun, HeadlessRunTellsOnStandardErrorWhyItFailed)
 // ends with ZUF_USER_CLOSE without a retry.
 TEST_F(GlimmetRun, TerminationSignalEndsARunSoonWithUserClose)
 {
-    int nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(nMaster, 0);
-    ASSERT_EQ(grantpt(nMaster), 0);
-    ASSERT_EQ(unlockpt(nMaster), 0);
-    std::string sSlave = ptsname(nMaster);
-    int nSlave = open(sSlave.c_str(), O_RDWR | O_NOCTTY);   // keeps the master readable
-    ASSERT_GE(nSlave, 0);
-    ASSERT_EQ(symlink(sSlave.c_str(), sLink.c_str()), 0);
+    SilentLine line(sLink);
+    ASSERT_FALSE(line.sSlave.empty());
     ASSERT_TRUE(GoodFile().WriteFile(sDir + "/fw.zuf"));
 
     pid_t pid = StartGlimmet(GLIMMET_EXE, { "COM=7", "ZUF=fw.zuf", "TGT=QA100", "AUTOMODE", "AUTOEXIT", "TRACE" });
@@ -306,8 +306,6 @@ TEST_F(GlimmetRun, TerminationSignalEndsARunSoonWithUserClose)
     kill(pid, SIGTERM);
     int nExit = WaitChild(pid, 30);
     double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tSignal).count();
-    close(nSlave);
-    close(nMaster);
 
     std::string sLog = Log();
     EXPECT_EQ(nExit, 232) << Output() << sLog;
