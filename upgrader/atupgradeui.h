@@ -72,6 +72,9 @@ public:
     // Colour class of the line being appended (0 red, 1 blue, 2 black,
     // 3 maroon).
     UI32 CurrentClass() const { return mnCurrentClass; }
+    // Id of the message whose line is being appended; -1 for a line
+    // appended on its own.
+    int CurrentMessage() const { return mnCurrentMessage; }
 
     char TextBuffer[512];
 
@@ -81,6 +84,7 @@ protected:
 
 private:
     UI32 mnCurrentClass;
+    int mnCurrentMessage;
 };
 
 // The one user interface of the process; set by whoever shows it (the main

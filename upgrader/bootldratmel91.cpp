@@ -127,7 +127,10 @@ bool TBootLdrAtmel91::OpenPort(const char *pCom, int nBaud, int nParity, int nSt
         Port = NewSerialPortTarget(RxHandler);
     if (!Port)
         return false;
-    return Port->Open(pCom, nBaud, nParity, nStopBits, nDataBits);
+    if (Port->Open(pCom, nBaud, nParity, nStopBits, nDataBits))
+        return true;
+    ReportPortFailure();
+    return false;
 }
 
 bool TBootLdrAtmel91::OpenPortRetry(const char *pCom, int nBaud, int nParity, int nStopBits, int nDataBits,
@@ -138,10 +141,12 @@ bool TBootLdrAtmel91::OpenPortRetry(const char *pCom, int nBaud, int nParity, in
     UI32 nStart = TickCount();
     AtUpgradeUI &ui = UpgradeUI();
     ui.Progress1Start(0, (int)nTimeoutMs);
+    bool fClosing = false;
     for (UI32 nElapsed = ElapsedMs(nStart); nElapsed < nTimeoutMs && !IsPortOpen(); nElapsed = ElapsedMs(nStart))
     {
         ui.Progress1Set((int)nElapsed);
-        if (BootLdrPumpMessages(0))
+        fClosing = BootLdrPumpMessages(0);
+        if (fClosing)
             break;   // the window is closing: no more tries
         if (!Port)
             Port = NewSerialPortTarget(RxHandler);
@@ -149,7 +154,20 @@ bool TBootLdrAtmel91::OpenPortRetry(const char *pCom, int nBaud, int nParity, in
             SleepMs(kOpenRetrySleepMs);
     }
     ui.Progress1Hide();
-    return IsPortOpen();
+    if (IsPortOpen())
+        return true;
+    if (!fClosing)
+        ReportPortFailure();
+    return false;
+}
+
+void TBootLdrAtmel91::ReportPortFailure()
+{
+    std::string sWhy = Port ? Port->LastError() : std::string();
+    if (sWhy.empty() || sWhy == msPortFailureShown)
+        return;
+    msPortFailureShown = sWhy;
+    UpgradeUI().PrintStr(UIMSG_FAIL, sWhy.c_str());
 }
 
 void TBootLdrAtmel91::ClosePort()
@@ -228,7 +246,10 @@ UI16 TBootLdrAtmel91::WaitRx(UI32 nCount, UI32 nTimeoutMs)
         // A line that hung up (an adapter pulled, the far end gone) closes
         // its port: no reply can come, so waiting out the timeout is no use.
         if (!IsPortOpen())
+        {
+            ReportPortFailure();
             return ZUF_COMPORT_OPENFAIL;
+        }
         if (ElapsedMs(nStart) > nTimeoutMs)
             return ZUF_RESP_TIMEOUT;
     }

@@ -106,6 +106,9 @@ public:
     UI8 VersionMinor;
     TBootLdrAtmelOnRxData *RxHandler;
 
+private:
+    std::string msPortFailureShown;
+
 protected:
     // --- port ---
     bool OpenPort(const char *pCom, int nBaud, int nParity, int nStopBits, int nDataBits);
@@ -121,6 +124,10 @@ protected:
     bool PortGetCTS();
     void FlushRx();
     void FlushAll();
+    // Shows the port's own account of its failure (which device, and why)
+    // as a failure line, each distinct one once: the result code alone does
+    // not tell a refused open from a lost line.
+    void ReportPortFailure();
 
     // --- time ---
     // Waits pumping messages; a closing window ends the wait early unless

@@ -4,6 +4,8 @@
 // Glimmet reaches a serial port only through TSerialPortBase; received bytes
 // come back through a TSerialOnRxData handler.
 
+#include <string>
+
 #include "zufresult.h"
 
 // Receive callback: nCount bytes are waiting; the handler reads them with
@@ -57,6 +59,11 @@ public:
     virtual int PutBlock(const UI8 *pData, UI16 nLength) = 0;
     // Returns the count read, 0 without a port.
     virtual int GetBlock(UI8 *pBuffer, int nCount) = 0;
+    // What last went wrong with the port, for the user: the port, the device
+    // it maps to and what happened (an open that failed and the system's
+    // reason, or a line that was lost). Empty while nothing went wrong, and
+    // from a port that cannot tell.
+    virtual std::string LastError() const { return std::string(); }
 
 protected:
     TSerialOnRxData *RxHandler; // not owned

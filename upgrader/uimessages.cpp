@@ -127,6 +127,12 @@ bool UiMessageShown(int nMsgId)
     return nMsgId >= 0 && nMsgId <= UIMSG_LAST_SHOWN;
 }
 
+bool UiMessageIsFailure(int nMsgId)
+{
+    return UiMessageShown(nMsgId) && (gUiMessageTable[nMsgId].mnClass & 0xFF) == UICLASS_RED
+        && nMsgId != UIMSG_SYNC_RETRY && nMsgId != UIMSG_ENTER_RETRY;
+}
+
 const char *UiMessageText(int nMsgId)
 {
     return UiMessageShown(nMsgId) ? gUiMessageTable[nMsgId].mpText : "GetText";
@@ -142,7 +148,7 @@ AtUpgradeUI &UpgradeUI()
     return gUpgradeUI ? *gUpgradeUI : sQuiet;
 }
 
-AtUpgradeUIBase::AtUpgradeUIBase() : TextBuffer(), mnCurrentClass(UICLASS_BLUE)
+AtUpgradeUIBase::AtUpgradeUIBase() : TextBuffer(), mnCurrentClass(UICLASS_BLUE), mnCurrentMessage(-1)
 {
 }
 
@@ -172,7 +178,9 @@ void AtUpgradeUIBase::Shutdown() {}
 void AtUpgradeUIBase::PrintLine(int nMsgId, const char *pText)
 {
     mnCurrentClass = gUiMessageTable[nMsgId].mnClass & 0xFF;
+    mnCurrentMessage = nMsgId;
     AppendLine(pText);
+    mnCurrentMessage = -1;
     TraceUiLine(pText);
 }
 

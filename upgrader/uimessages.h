@@ -30,6 +30,10 @@ UI32 ColourOfClass(UI32 nClass);
 const char *UiMessageText(int nMsgId);
 // True for the ids 0..86 that print.
 bool UiMessageShown(int nMsgId);
+// True for a message that tells of a failure: a red line, other than the
+// notices of a retry that may still succeed. Where no one reads the window,
+// these lines are what says why a run failed.
+bool UiMessageIsFailure(int nMsgId);
 
 // Message ids.
 enum EUiMessageId

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,8 @@ pid_t SpawnChild(const std::vector<std::string> &aArgs, const SChildEnv &env, co
         dup2(nOut, 1);
         dup2(nOut, 2);
     }
+    if (env.Uid >= 0 && (setgroups(0, nullptr) != 0 || setgid((gid_t)env.Uid) != 0 || setuid((uid_t)env.Uid) != 0))
+        _exit(125);
     std::vector<char *> argv, envp;
     for (const std::string &s : aArgs)
         argv.push_back(const_cast<char *>(s.c_str()));
@@ -81,4 +84,12 @@ std::string ReadWholeFile(const std::string &sPath)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+bool WriteWholeFile(const std::string &sPath, const std::string &sText)
+{
+    std::ofstream out(sPath, std::ios::binary);
+    out << sText;
+    out.close();
+    return !out.fail();
 }

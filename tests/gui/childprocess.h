@@ -12,6 +12,7 @@ struct SChildEnv
 {
     std::vector<std::string> Set;     // NAME=VALUE, outranking the test's own
     std::vector<std::string> Unset;   // names the child must not see
+    int Uid = -1;                     // >= 0: the child runs as this user and group id
 };
 
 // Starts aArgs[0] in sCwd with stdout and stderr into sOutput.
@@ -23,5 +24,6 @@ pid_t SpawnChild(const std::vector<std::string> &aArgs, const SChildEnv &env, co
 int WaitChild(pid_t pid, int nSeconds);
 
 std::string ReadWholeFile(const std::string &sPath);
+bool WriteWholeFile(const std::string &sPath, const std::string &sText);
 
 #endif

@@ -10,7 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include <memory>
+
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "bootldrmodels.h"
@@ -38,12 +42,13 @@ TEST_F(GlimmetRun, EveryWindowThatWouldWaitEndsTheRunWithItsReason)
         std::vector<std::string> aArgs;
         const char *pReason;
         bool fNoDisplay;
+        const char *pRejected = nullptr;   // the line that names them, before the reason
     } aCases[] = {
         { { "COM=7", "ZUF=fw.zuf", "AUTOMODE", "AUTOEXIT", "AUTOBAUD", "TRACE" },
-          "no user can answer the usage window: argument not accepted: AUTOBAUD", false },
+          "no user can answer the usage window", false, "argument not accepted: AUTOBAUD" },
         // Without any display Qt would abort for want of one.
         { { "COM=7", "ZUF=fw.zuf", "AUTOMODE", "AUTOEXIT", "TRACE=1", "Baud=fast" },
-          "no user can answer the usage window: argument not accepted: TRACE=1 Baud=fast", true },
+          "no user can answer the usage window", true, "argument not accepted: TRACE=1 Baud=fast" },
         { {}, "no user can answer the usage window: no arguments given", false },
         { { "COM=7", "ZUF=nosuch.zuf", "AUTOMODE", "AUTOEXIT", "ACCEPT", "TRACE" },
           "no user can answer the settings dialog: Upgrade File of type specified does not exist (ZUF=nosuch.zuf)",
@@ -63,8 +68,12 @@ TEST_F(GlimmetRun, EveryWindowThatWouldWaitEndsTheRunWithItsReason)
         unlink((sDir + "/GLIMMET.LOG").c_str());
         int nExit = RunGlimmet(GLIMMET_EXE, c.aArgs, c.fNoDisplay ? NoDisplay() : Offscreen(), 20);
         EXPECT_EQ(nExit, 232) << sCase << "\n" << Output();
-        EXPECT_NE(Output().find(std::string("glimmet: ") + c.pReason + "\n"), std::string::npos)
-            << sCase << "\n" << Output();
+        size_t nReason = Output().find(std::string("glimmet: ") + c.pReason + "\n");
+        EXPECT_NE(nReason, std::string::npos) << sCase << "\n" << Output();
+        if (c.pRejected)
+        {
+            EXPECT_LT(Output().find(std::string("glimmet: ") + c.pRejected + "\n"), nReason) << sCase << "\n" << Output();
+        }
         bool fTrace = false;
         for (const std::string &s : c.aArgs)
             fTrace = fTrace || s == "TRACE";
@@ -75,6 +84,204 @@ TEST_F(GlimmetRun, EveryWindowThatWouldWaitEndsTheRunWithItsReason)
         size_t nStop = sLog.find(std::string("Glimmet stops: ") + c.pReason + "\n");
         EXPECT_NE(nStop, std::string::npos) << sCase << "\n" << sLog;
         EXPECT_LT(sLog.find(kBanner), nStop) << sCase << "\n" << sLog;
+        if (c.pRejected)
+        {
+            EXPECT_LT(sLog.find(std::string(c.pRejected) + "\n"), nStop) << sCase << "\n" << sLog;
+        }
+    }
+}
+
+// An X server of the test's own, so that a run has a display that a user
+// could answer; none when Xvfb is not installed.
+struct XServer
+{
+    pid_t nPid = -1;
+    std::string sDisplay;
+
+    explicit XServer(const std::string &rDir)
+    {
+        if (access("/usr/bin/Xvfb", X_OK) != 0)
+            return;
+        for (int i = 0; i < 50 && nPid < 0; i++)
+        {
+            int n = 100 + (int)((getpid() + i) % 400);
+            if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
+                continue;
+            pid_t pid = SpawnChild({ "/usr/bin/Xvfb", ":" + std::to_string(n), "-nolisten", "tcp" }, {}, rDir,
+                                   rDir + "/xvfb.out");
+            std::string sSocket = "/tmp/.X11-unix/X" + std::to_string(n);
+            for (int t = 0; t < 250 && access(sSocket.c_str(), F_OK) != 0 && waitpid(pid, nullptr, WNOHANG) == 0; t++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (access(sSocket.c_str(), F_OK) == 0 && waitpid(pid, nullptr, WNOHANG) == 0)
+            {
+                nPid = pid;
+                sDisplay = ":" + std::to_string(n);
+            }
+            else
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+    ~XServer()
+    {
+        if (nPid > 0)
+        {
+            kill(nPid, SIGTERM);
+            WaitChild(nPid, 10);
+        }
+    }
+};
+
+// The usage window does not say which argument it refused: standard error
+// does, with a display as without. With one, the window waits for its user.
+TEST_F(GlimmetRun, RefusedArgumentIsNamedOnStandardErrorWithADisplayToo)
+{
+    ASSERT_TRUE(GoodFile().WriteFile(sDir + "/fw.zuf"));
+    XServer x(sDir);
+    if (x.nPid < 0)
+        GTEST_SKIP() << "no Xvfb: no display to show the usage window on";
+    // The desktop's message bus library keeps a block to the end; that is
+    // no leak of the program's.
+    std::string sSuppressions = sDir + "/lsan.supp";
+    ASSERT_TRUE(WriteWholeFile(sSuppressions, "leak:libdbus-1.so\n"));
+    SChildEnv display;
+    display.Set = { "DISPLAY=" + x.sDisplay, "QT_QPA_PLATFORM=xcb", "LSAN_OPTIONS=suppressions=" + sSuppressions };
+    display.Unset = { "WAYLAND_DISPLAY" };
+    const struct
+    {
+        const char *pName;
+        SChildEnv env;
+        bool fWindowWaits;
+    } aCases[] = {
+        { "display", display, true },
+        { "no display", NoDisplay(), false },
+    };
+    const std::string kLine = "glimmet: argument not accepted: FOO=1\n";
+    for (const auto &c : aCases)
+    {
+        pid_t pid = StartGlimmet(GLIMMET_EXE, { "COM=7", "ZUF=fw.zuf", "FOO=1" }, c.env);
+        auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int nStatus = 0;
+        bool fEnded = false;
+        while (Output().find(kLine) == std::string::npos && std::chrono::steady_clock::now() < tLimit
+               && !(fEnded = waitpid(pid, &nStatus, WNOHANG) == pid))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (c.fWindowWaits)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_FALSE(fEnded || waitpid(pid, &nStatus, WNOHANG) == pid) << c.pName << "\n" << Output();
+            kill(pid, SIGTERM);   // closes the usage window as its user would
+        }
+        int nExit = fEnded ? (WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1) : WaitChild(pid, 20);
+        EXPECT_EQ(nExit, c.fWindowWaits ? 0 : 232) << c.pName << "\n" << Output();
+        EXPECT_NE(Output().find(kLine), std::string::npos) << c.pName << "\n" << Output();
+    }
+}
+
+// A pseudo-terminal that stays up while the test holds it, linked as the
+// test's COM7; no module answers on it.
+struct SilentLine
+{
+    int nMaster = -1;
+    int nSlave = -1;
+    std::string sSlave;
+
+    explicit SilentLine(const std::string &rLink)
+    {
+        nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (nMaster < 0 || grantpt(nMaster) != 0 || unlockpt(nMaster) != 0)
+            return;
+        sSlave = ptsname(nMaster);
+        nSlave = open(sSlave.c_str(), O_RDWR | O_NOCTTY);   // keeps the master readable
+        if (nSlave < 0 || symlink(sSlave.c_str(), rLink.c_str()) != 0)
+            sSlave.clear();
+    }
+    SilentLine(const SilentLine &) = delete;
+    SilentLine &operator=(const SilentLine &) = delete;
+    ~SilentLine()
+    {
+        if (nSlave >= 0)
+            close(nSlave);
+        if (nMaster >= 0)
+            close(nMaster);
+    }
+};
+
+// Headless, without TRACE, the run's standard error is all that is left
+// to tell why it failed: each failure line of the window, the device and
+// what happened to it, and nothing of Qt's. A good run leaves it empty.
+TEST_F(GlimmetRun, HeadlessRunTellsOnStandardErrorWhyItFailed)
+{
+    ASSERT_TRUE(ZufBuilder::Small(PLATFORMID_QA100, ZufBuilder::Pattern(20000)).WriteFile(sDir + "/fw.zuf"));
+    ZufBuilder::Bytes cut = GoodFile().Data();
+    cut.resize(cut.size() - 7);
+    ZufBuilder cutFile;
+    cutFile.Raw(cut);
+    ASSERT_TRUE(cutFile.WriteFile(sDir + "/cut.zuf"));
+    // Nothing to read the files and run the program from for another user.
+    ASSERT_EQ(chmod(sDir.c_str(), 0755), 0);
+
+    const std::string kFail = "glimmet: ERROR: Failed to upgrade with resultcode ";
+    const struct
+    {
+        const char *pName;
+        const char *pZuf;
+        std::vector<std::string> aModule;   // ptybridge options; "-": no module at all
+        bool fForbidden;                    // a port the user may not open, and no module
+        int nExit;
+        std::string sStderr;                // "{dev}" stands for the device of COM7
+    } aCases[] = {
+        { "good run", "fw.zuf", {}, false, 0, "" },
+        // A retry that then succeeds is no failure to report.
+        { "good run after a sync retry", "fw.zuf", { "silent=128:1" }, false, 0, "" },
+        { "module refuses a write", "fw.zuf", { "fail=w:1" }, false, 232,
+          "glimmet: BOOT LOADER ERROR: Flash Write Error\n" + kFail + "ZUF_NOT_ACK\n" },
+        { "cut file", "cut.zuf", { "-" }, false, 232,
+          "glimmet: FAIL: upgrade file \"cut.zuf\" rejected: FRM_PACKET_INCOMPLETE\n" },
+        { "forbidden port", "fw.zuf", { "-" }, true, 232,
+          "glimmet: FAIL: COM7 ({dev}) cannot be opened: Permission denied\n" + kFail + "ZUF_COMPORT_OPENFAIL\n" },
+        { "line killed mid-write", "fw.zuf", { "hangup=4000" }, false, 232,
+          "glimmet: FAIL: COM7 ({dev}): the line was lost (hang-up or device removed)\n" + kFail
+              + "ZUF_COMPORT_OPENFAIL\n" },
+    };
+    for (const auto &c : aCases)
+    {
+        std::unique_ptr<SilentLine> pLine;
+        SChildEnv env = NoDisplay();
+        // Qt would warn of this on every run without a desktop session.
+        env.Unset.push_back("XDG_RUNTIME_DIR");
+        if (c.fForbidden)
+        {
+            pLine = std::make_unique<SilentLine>(sLink);
+            ASSERT_FALSE(pLine->sSlave.empty());
+            // Root may open anything: the run goes as nobody.
+            ASSERT_EQ(chmod(pLine->sSlave.c_str(), geteuid() == 0 ? 0600 : 0), 0);
+            if (geteuid() == 0)
+                env.Uid = 65534;
+        }
+        else if (c.aModule.empty() || c.aModule[0] != "-")
+        {
+            StartModule(PLATFORMID_QA100, c.aModule);
+        }
+        int nExit = RunGlimmet(GLIMMET_EXE, { "COM=7", std::string("ZUF=") + c.pZuf, "TGT=QA100", "AUTOMODE",
+                                              "AUTOEXIT" },
+                               env, 90);
+        if (nBridge > 0)
+        {
+            kill(nBridge, SIGKILL);
+            WaitChild(nBridge, 10);
+            nBridge = -1;
+        }
+        pLine.reset();
+        unlink(sLink.c_str());
+
+        std::string sWanted = c.sStderr;
+        for (size_t n; (n = sWanted.find("{dev}")) != std::string::npos;)
+            sWanted.replace(n, 5, sLink);
+        EXPECT_EQ(nExit, c.nExit) << c.pName << "\n" << Output();
+        EXPECT_EQ(Output(), sWanted) << c.pName;
     }
 }
 
@@ -83,14 +290,8 @@ TEST_F(GlimmetRun, EveryWindowThatWouldWaitEndsTheRunWithItsReason)
 // ends with ZUF_USER_CLOSE without a retry.
 TEST_F(GlimmetRun, TerminationSignalEndsARunSoonWithUserClose)
 {
-    int nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(nMaster, 0);
-    ASSERT_EQ(grantpt(nMaster), 0);
-    ASSERT_EQ(unlockpt(nMaster), 0);
-    std::string sSlave = ptsname(nMaster);
-    int nSlave = open(sSlave.c_str(), O_RDWR | O_NOCTTY);   // keeps the master readable
-    ASSERT_GE(nSlave, 0);
-    ASSERT_EQ(symlink(sSlave.c_str(), sLink.c_str()), 0);
+    SilentLine line(sLink);
+    ASSERT_FALSE(line.sSlave.empty());
     ASSERT_TRUE(GoodFile().WriteFile(sDir + "/fw.zuf"));
 
     pid_t pid = StartGlimmet(GLIMMET_EXE, { "COM=7", "ZUF=fw.zuf", "TGT=QA100", "AUTOMODE", "AUTOEXIT", "TRACE" });
@@ -105,8 +306,6 @@ TEST_F(GlimmetRun, TerminationSignalEndsARunSoonWithUserClose)
     kill(pid, SIGTERM);
     int nExit = WaitChild(pid, 30);
     double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tSignal).count();
-    close(nSlave);
-    close(nMaster);
 
     std::string sLog = Log();
     EXPECT_EQ(nExit, 232) << Output() << sLog;

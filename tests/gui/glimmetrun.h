@@ -61,10 +61,12 @@ struct GlimmetRun : ::testing::Test
         (void)!system(sCmd.c_str());
     }
 
-    void StartModule(uint32_t nPlatformId)
+    // aOptions: ptybridge's ways for the module or the line to go wrong.
+    void StartModule(uint32_t nPlatformId, const std::vector<std::string> &aOptions = {})
     {
-        nBridge = SpawnChild({ PTYBRIDGE_EXE, sLink, sFlash, std::to_string(nPlatformId) }, {}, sDir,
-                             sDir + "/bridge.out");
+        std::vector<std::string> aArgs = { PTYBRIDGE_EXE, sLink, sFlash, std::to_string(nPlatformId) };
+        aArgs.insert(aArgs.end(), aOptions.begin(), aOptions.end());
+        nBridge = SpawnChild(aArgs, {}, sDir, sDir + "/bridge.out");
         struct stat st;
         for (int i = 0; i < 250 && lstat(sLink.c_str(), &st) != 0; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -1,8 +1,16 @@
-// ptybridge LINK FLASH-OUT [PLATFORM-ID]
+// ptybridge LINK FLASH-OUT [PLATFORM-ID [OPTION...]]
 // Puts the simulated module behind a pseudo-terminal: LINK becomes a
 // symbolic link to the terminal's slave side, bytes are pumped between the
 // master side and the module, and on SIGTERM or SIGINT the module's flash
 // goes to FLASH-OUT. Prints "ready <slave path>" once the link is in place.
+// Options:
+//   fail=L:C     the module answers every frame of letter L with its
+//                failure code C
+//   silent=B:N   the module answers nothing to the first N frames whose
+//                command byte is B (a number: 128 is the sync byte)
+//   hangup=N     after N bytes from the host the line is gone: both sides
+//                of the terminal close and LINK goes, as when an adapter
+//                is pulled
 
 #include <cerrno>
 #include <csignal>
@@ -86,6 +94,22 @@ int main(int argc, char **argv)
     const char *pLink = argv[1];
     const char *pFlashOut = argv[2];
     uint32_t nPlatformId = argc > 3 ? (uint32_t)strtoul(argv[3], nullptr, 0) : 0x9A100;
+    char cFailLetter = 0;
+    int nFailCode = 0;
+    int nSilentByte = -1;
+    int nSilentTimes = 0;
+    long long nHangUpAfter = -1;
+    for (int i = 4; i < argc; i++)
+    {
+        if (sscanf(argv[i], "fail=%c:%d", &cFailLetter, &nFailCode) == 2)
+            continue;
+        if (sscanf(argv[i], "silent=%d:%d", &nSilentByte, &nSilentTimes) == 2)
+            continue;
+        if (sscanf(argv[i], "hangup=%lld", &nHangUpAfter) == 1)
+            continue;
+        fprintf(stderr, "ptybridge: unknown option %s\n", argv[i]);
+        return 2;
+    }
 
     int nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (nMaster < 0 || grantpt(nMaster) != 0 || unlockpt(nMaster) != 0)
@@ -120,9 +144,27 @@ int main(int argc, char **argv)
     fflush(stdout);
 
     SimModule module(0x80000, 0x1000, 32, nPlatformId);
+    if (cFailLetter)
+        module.SetFault(SimFault::Fail, (uint8_t)cFailLetter, (uint8_t)nFailCode);
+    else if (nSilentByte >= 0)
+        module.SetFault(SimFault::Silent, (uint8_t)nSilentByte, 0, 0, nSilentTimes);
     uint8_t aBuffer[4096];
+    bool fLineUp = true;
     while (!gfStop)
     {
+        if (!fLineUp)
+        {
+            usleep(5000);
+            continue;
+        }
+        if (nHangUpAfter >= 0 && module.BytesIn() >= (uint64_t)nHangUpAfter)
+        {
+            close(nSlave);
+            close(nMaster);
+            unlink(pLink);
+            fLineUp = false;
+            continue;
+        }
         struct pollfd p = { nMaster, POLLIN, 0 };
         int nReady = poll(&p, 1, 5);
         if (nReady > 0 && (p.revents & POLLIN))
@@ -147,7 +189,10 @@ int main(int argc, char **argv)
     bool fOk = pFile && fwrite(module.Flash().data(), 1, module.Flash().size(), pFile) == module.Flash().size();
     if (pFile && fclose(pFile) != 0)
         fOk = false;
-    close(nSlave);
-    close(nMaster);
+    if (fLineUp)
+    {
+        close(nSlave);
+        close(nMaster);
+    }
     return fOk ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <QTextEdit>
 
 #include "uimessages.h"
+#include "unattended.h"
 
 namespace {
 
@@ -83,6 +84,11 @@ void AtUpgradeUITarget::AppendLine(const char *pText)
 {
     if (!RichEdit)
         return;
+    // A failure line goes to standard error too: a script, a factory line
+    // or a window that closes at the end of the run leaves no one to read it
+    // here.
+    if (UiMessageIsFailure(CurrentMessage()))
+        TellStandardError(pText ? pText : "");
     UI32 nRgb = ColourOfClass(CurrentClass());
     QTextCharFormat fmt;
     fmt.setForeground(QColor((nRgb >> 16) & 0xFF, (nRgb >> 8) & 0xFF, nRgb & 0xFF));

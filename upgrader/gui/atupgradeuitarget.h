@@ -2,7 +2,8 @@
 #define ATUPGRADEUITARGET_H
 
 // The user interface drawn on the main form: coloured message lines in its
-// message view, its start button and its two progress bars.
+// message view, its start button and its two progress bars. Failure lines
+// also go to standard error.
 
 #include <string>
 

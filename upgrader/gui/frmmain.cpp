@@ -176,11 +176,18 @@ bool TfrmMain::ReadCommandLine()
         mrTrace.OpenLog("GLIMMET.LOG");
     if (fAccepted)
         return true;
+    // The usage window does not say which argument it refused.
+    std::string sRejected = RejectedArguments(aArgs);
+    if (!sRejected.empty())
+    {
+        std::string sLine = "argument not accepted: " + sRejected;
+        TracePrintf("%s", sLine.c_str());
+        TellStandardError(sLine);
+    }
     if (!mfUserPresent)
     {
-        std::string sRejected = RejectedArguments(aArgs);
-        EndWithoutUser(GLIMMET_FAILURE_EXIT, "no user can answer the usage window: "
-                       + (sRejected.empty() ? std::string("no arguments given") : "argument not accepted: " + sRejected));
+        EndWithoutUser(GLIMMET_FAILURE_EXIT, sRejected.empty() ? "no user can answer the usage window: no arguments given"
+                                                               : "no user can answer the usage window");
         return false;
     }
     hide();

@@ -7,6 +7,7 @@
 
 int main(int argc, char **argv)
 {
+    QuietQtMessages();
     ChooseQtPlatform();
     QApplication app(argc, argv);
     // Qt has taken its own options (-platform and the like) out of argv.

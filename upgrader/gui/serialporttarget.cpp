@@ -50,6 +50,32 @@ const char *EnvDevice(int nPortNo)
     return pPath && *pPath ? pPath : nullptr;
 }
 
+// How the probe tells a failed open apart: 1 no such port, 2 already open
+// (busy or locked), 4 any other error.
+int OpenFailureCode(const QSerialPort &rPort, const std::string &rPath)
+{
+    switch (rPort.error())
+    {
+    case QSerialPort::DeviceNotFoundError:
+        return 1;
+    case QSerialPort::PermissionError:
+        // Qt says the same for a busy or locked device and for one we may
+        // not open at all; only the first is "already open".
+        return access(rPath.c_str(), R_OK | W_OK) == 0 ? 2 : 4;
+    default:
+        return 4;
+    }
+}
+
+// The system's reason for a failed open ("Permission denied", "No such
+// file or directory"); Qt words a busy device after its lock file.
+std::string OpenFailureReason(const QSerialPort &rPort, const std::string &rPath)
+{
+    if (OpenFailureCode(rPort, rPath) == 2)
+        return "the device is busy: another program has it open";
+    return rPort.errorString().toLocal8Bit().toStdString();
+}
+
 } // namespace
 
 std::string ComPortDevice(int nPortNo)
@@ -99,17 +125,7 @@ int ProbeComPort(int nPortNo)
         port.close();
         return 0;
     }
-    switch (port.error())
-    {
-    case QSerialPort::DeviceNotFoundError:
-        return 1;
-    case QSerialPort::PermissionError:
-        // Qt says the same for a busy or locked device and for one we may
-        // not open at all; only the first is "already open".
-        return access(sPath.c_str(), R_OK | W_OK) == 0 ? 2 : 4;
-    default:
-        return 4;
-    }
+    return OpenFailureCode(port, sPath);
 }
 
 std::string PortAccessProblem(int nPortNo)
@@ -179,6 +195,8 @@ bool TSerialPortTarget::Open(const char *pPort, int nBaud, int nParity, int nSto
 {
     int nPortNo = pPort ? atoi(pPort) : 0;
     std::string sPath = ComPortDevice(nPortNo);
+    msName = "COM" + std::to_string(nPortNo) + (sPath.empty() ? "" : " (" + sPath + ")");
+    msLastError.clear();
     if (!mpPort)
         mpPort = new QSerialPort;
     Close();
@@ -186,6 +204,8 @@ bool TSerialPortTarget::Open(const char *pPort, int nBaud, int nParity, int nSto
         SleepMs(1000);
     if (sPath.empty())
     {
+        msLastError = msName + " cannot be opened: it names no device (GLIMMET_COM" + std::to_string(nPortNo)
+            + " can name one)";
         FreePort();
         return false;
     }
@@ -202,6 +222,7 @@ bool TSerialPortTarget::Open(const char *pPort, int nBaud, int nParity, int nSto
     QObject::connect(mpPort, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) { LineError((int)e); });
     if (!fOk || !mpPort->open(QIODevice::ReadWrite))
     {
+        msLastError = msName + " cannot be opened: " + OpenFailureReason(*mpPort, sPath);
         FreePort();
         return false;
     }
@@ -348,7 +369,10 @@ void TSerialPortTarget::LineError(int nError)
         fGone = poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     }
     if (fGone)
+    {
+        msLastError = msName + ": the line was lost (hang-up or device removed)";
         mpPort->close();
+    }
 }
 
 TSerialPortBase *NewQtSerialPort(TSerialOnRxData *pRxHandler)

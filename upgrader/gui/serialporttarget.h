@@ -55,6 +55,7 @@ public:
     void PutString(const char *pText) override;
     int PutBlock(const UI8 *pData, UI16 nLength) override;
     int GetBlock(UI8 *pBuffer, int nCount) override;
+    std::string LastError() const override { return msLastError; }
 
     // Data-available event of the port.
     void TriggerAvail();
@@ -66,6 +67,8 @@ private:
     void FreePort();
 
     QSerialPort *mpPort;   // owned; none until the first Open
+    std::string msName;    // "COM<n> (<device>)" of the last Open
+    std::string msLastError;
 };
 
 TSerialPortBase *NewQtSerialPort(TSerialOnRxData *pRxHandler);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <QGuiApplication>
+#include <QtGlobal>
 
 #include "platform.h"
 
@@ -17,7 +18,19 @@ bool IsSet(const char *pName)
     return pValue && *pValue;
 }
 
+void DropQtMessage(QtMsgType nType, const QMessageLogContext &, const QString &rMessage)
+{
+    if (nType == QtFatalMsg)
+        TellStandardError(rMessage.toLocal8Bit().toStdString());
+}
+
 } // namespace
+
+void QuietQtMessages()
+{
+    if (!IsSet("GLIMMET_QT_MESSAGES"))
+        qInstallMessageHandler(DropQtMessage);
+}
 
 void ChooseQtPlatform()
 {
@@ -31,10 +44,24 @@ bool UserCanAnswer()
     return sPlatform != QLatin1String("offscreen") && sPlatform != QLatin1String("minimal");
 }
 
+void TellStandardError(const std::string &rText)
+{
+    size_t nStart = 0;
+    while (nStart < rText.size())
+    {
+        size_t nEnd = rText.find('\n', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = rText.size();
+        // Nothing else is left to tell a failed write to standard error.
+        if (nEnd > nStart)
+            (void)!fprintf(stderr, "glimmet: %.*s\n", (int)(nEnd - nStart), rText.c_str() + nStart);
+        nStart = nEnd + 1;
+    }
+    fflush(stderr);
+}
+
 void ReportNoUser(const std::string &rReason)
 {
     TracePrintf("Glimmet stops: %s", rReason.c_str());
-    // Nothing else is left to tell a failed write to standard error.
-    (void)!fprintf(stderr, "glimmet: %s\n", rReason.c_str());
-    fflush(stderr);
+    TellStandardError(rReason);
 }

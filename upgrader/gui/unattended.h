@@ -6,6 +6,12 @@
 
 #include <string>
 
+// Before the QApplication is built: Qt's own messages (warnings about the
+// session, the platform and the like) are dropped, so that standard error
+// holds only Glimmet's lines; with GLIMMET_QT_MESSAGES set they pass. A
+// fatal message still goes out: the process ends with it.
+void QuietQtMessages();
+
 // Before the QApplication is built: with no platform chosen (QT_QPA_PLATFORM
 // unset or empty) and neither DISPLAY nor WAYLAND_DISPLAY set, Qt's
 // offscreen platform, so that a run without a display does not abort.
@@ -14,6 +20,10 @@ void ChooseQtPlatform();
 // With the QApplication built: whether a user can answer a window that
 // waits (not on Qt's offscreen or minimal platform).
 bool UserCanAnswer();
+
+// A line to standard error as "glimmet: <text>", one such line for each
+// line of the text; empty lines are left out.
+void TellStandardError(const std::string &rText);
 
 // The reason why a run without a user ends, to the trace (so to the log
 // when it is open) and to standard error.
