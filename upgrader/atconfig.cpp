@@ -273,16 +273,26 @@ bool AtConfigTarget::PlatformFromProgramName(const char *pProgramPath)
     return false;
 }
 
-int AtConfigTarget::PortExists(int nPortNo)
+void AtConfigTarget::TraceProbeOpen(int nPortNo)
 {
     TracePrintf("Enter AtMyHost::PortExists(PortNo = %d)", nPortNo);
     TracePrintf("Opening ComPort %d", nPortNo);
+}
+
+void AtConfigTarget::TraceProbeClose(int nPortNo)
+{
+    TracePrintf("Closing ComPort %d", nPortNo);
+}
+
+int AtConfigTarget::PortExists(int nPortNo)
+{
+    TraceProbeOpen(nPortNo);
     int nCode = Platform().ProbePort(nPortNo);
     if (nCode != 0)
         return nCode;
     if (gAtConfig.Virtual)
         SleepMs(500);
-    TracePrintf("Closing ComPort %d", nPortNo);
+    TraceProbeClose(nPortNo);
     if (gAtConfig.Virtual)
         SleepMs(500);
     return 0;

@@ -112,6 +112,9 @@ public:
 
     // Probe code of a port (see TPlatformOps::ProbePort).
     int PortExists(int nPortNo);
+    // The trace lines of a probe, for a probe run elsewhere too.
+    static void TraceProbeOpen(int nPortNo);
+    static void TraceProbeClose(int nPortNo);
     // 0 when valid, else the first failure: port 256 (+ probe code when
     // asked to probe), baud 1, data bits 2, parity 3, stop bits 4, file 5.
     int ValidateSettings(int nPortNo, bool fProbe, const TCommSettings *pSettings, const char *pUpgradeFile);

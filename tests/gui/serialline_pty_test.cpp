@@ -147,18 +147,17 @@ TEST_F(SerialLinePty, HangUpEndsTheWaitAtOnce)
 }
 
 // A device without read and write access for the user is named with the
-// access and the group that gives it.
+// access it lacks, its owner and its mode.
 TEST(SerialLineAccess, DeviceTheUserMayNotOpen)
 {
     Pty pty;
     ASSERT_FALSE(pty.Slave.empty());
-    EXPECT_EQ(PortAccessProblem(kPortNo), "");   // our own terminal
+    const std::string kPlain = UpgradeUI().GetText(TfrmComParm::MessageOfCode(SETTINGS_BAD_PORT + 4));
+    EXPECT_EQ(TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, kPortNo), kPlain);   // our own terminal
     auto Check = [&pty]() -> bool {
-        std::string s = PortAccessProblem(kPortNo);
-        return ProbeComPort(kPortNo) == 4 && s.find(pty.Slave) != std::string::npos
-            && s.find("read and write") != std::string::npos && s.find("usermod -aG ") != std::string::npos
-            && TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, kPortNo).find(pty.Slave + " (owner ")
-                != std::string::npos;
+        std::string s = TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, kPortNo);
+        return ProbeComPort(kPortNo) == 4 && s.find("you may not read and write " + pty.Slave + " (owner ")
+            != std::string::npos && s.find("crw-------") != std::string::npos;
     };
     if (geteuid() == 0)
     {
@@ -183,7 +182,7 @@ TEST(SerialLineAccess, DeviceTheUserMayNotOpen)
         EXPECT_TRUE(Check());
         chmod(pty.Slave.c_str(), 0620);
     }
-    EXPECT_EQ(PortAccessProblem(255), "");   // no such device
+    EXPECT_EQ(TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, 255), kPlain);   // no such device
 }
 
 } // namespace

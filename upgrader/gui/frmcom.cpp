@@ -107,13 +107,6 @@ bool DeviceAccessOf(const std::string &rPath, SDeviceAccess &rAccess)
     return rAccess.NoRead || rAccess.NoWrite;
 }
 
-// The probe's first trace lines; they are written on the GUI thread.
-void TraceProbeStart(int nPortNo)
-{
-    TracePrintf("Enter AtMyHost::PortExists(PortNo = %d)", nPortNo);
-    TracePrintf("Opening ComPort %d", nPortNo);
-}
-
 // A message text with the device path put in.
 std::string WithDevice(int nMsgId, int nPort)
 {
@@ -395,7 +388,7 @@ int TfrmComParm::FinishCheck(const SDialogSettings &rSettings, int nProbeCode)
     }
     else
     {
-        TracePrintf("Closing ComPort %d", rSettings.Port);
+        AtConfigTarget::TraceProbeClose(rSettings.Port);
         nCode = gAtConfigTarget.ValidateSettings(rSettings.Port, false, &rSettings.Settings,
                                                  rSettings.UpgradeFile.c_str());
     }
@@ -412,7 +405,7 @@ int TfrmComParm::CheckSettings()
     SDialogSettings d = ReadSettings();
     if (d.Port < 1 || d.Port > 255)
         return FinishCheck(d, 0);   // refused before any probe
-    TraceProbeStart(d.Port);
+    AtConfigTarget::TraceProbeOpen(d.Port);   // traced on the GUI thread
     std::atomic<bool> fStop{ false };
     return FinishCheck(d, Probe(d.Port, fStop));
 }
@@ -442,7 +435,7 @@ void TfrmComParm::StartProbe()
         FinishCheck(d, 0);
         return;
     }
-    TraceProbeStart(d.Port);
+    AtConfigTarget::TraceProbeOpen(d.Port);   // traced on the GUI thread
     auto pRun = std::make_unique<SProbeRun>();
     pRun->nSerial = ++mnProbeSerial;
     pRun->aBoxes = BoxTexts();

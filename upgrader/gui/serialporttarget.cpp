@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <grp.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -126,20 +124,6 @@ int ProbeComPort(int nPortNo)
         return 0;
     }
     return OpenFailureCode(port, sPath);
-}
-
-std::string PortAccessProblem(int nPortNo)
-{
-    std::string sPath = ComPortDevice(nPortNo);
-    struct stat st;
-    if (sPath.empty() || stat(sPath.c_str(), &st) != 0 || access(sPath.c_str(), R_OK | W_OK) == 0)
-        return std::string();
-    std::string sGroup = "dialout";
-    if (const struct group *pGroup = getgrgid(st.st_gid))
-        sGroup = pGroup->gr_name;
-    return "COM port cannot be opened: you may not read and write " + sPath + " (it belongs to the group " + sGroup
-        + ").\nAdd yourself to that group (sudo usermod -aG " + sGroup
-        + " $USER), log out and in again, and try again.";
 }
 
 void ScanSystemComPorts(unsigned char *pTable)

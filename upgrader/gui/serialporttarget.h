@@ -20,11 +20,6 @@ int ComPortNumberOfDevice(const std::string &rPath);
 // Probe code of a port: 0 opened and closed, 1 no such port, 2 already
 // open (busy or locked), 4 any other error (no access among them).
 int ProbeComPort(int nPortNo);
-// For a port whose device the user may not read and write: a text that
-// names the device, the access it lacks and how to get it (membership of
-// the group that owns it, usually dialout). Empty when access is not what
-// keeps the port closed.
-std::string PortAccessProblem(int nPortNo);
 // Marks every port that the system lists or the environment names.
 void ScanSystemComPorts(unsigned char *pTable);
 
