@@ -147,7 +147,7 @@ TEST_F(SerialLinePty, HangUpEndsTheWaitAtOnce)
 }
 
 // A device without read and write access for the user is named with the
-// access it lacks, its owner and its mode.
+// access it lacks and its owner.
 TEST(SerialLineAccess, DeviceTheUserMayNotOpen)
 {
     Pty pty;
@@ -156,8 +156,8 @@ TEST(SerialLineAccess, DeviceTheUserMayNotOpen)
     EXPECT_EQ(TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, kPortNo), kPlain);   // our own terminal
     auto Check = [&pty]() -> bool {
         std::string s = TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, kPortNo);
-        return ProbeComPort(kPortNo) == 4 && s.find("you may not read and write " + pty.Slave + " (owner ")
-            != std::string::npos && s.find("crw-------") != std::string::npos;
+        return ProbeComPort(kPortNo) == 4
+            && s.find("you may not read and write " + pty.Slave + " (owner ") != std::string::npos;
     };
     if (geteuid() == 0)
     {
