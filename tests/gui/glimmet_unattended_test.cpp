@@ -212,8 +212,46 @@ struct SilentLine
 // Headless, without TRACE, the run's standard error is all that is left
 // to tell why it failed: each failure line of the window, the device and
 // what happened to it, and nothing of Qt's. A good run leaves it empty.
-TEST_F(GlimmetRun, HeadlessRunTellsOnStandardErrorWhyItFailed)
+struct SHeadlessCase
 {
+    const char *pName;
+    const char *pZuf;
+    std::vector<std::string> aModule;   // ptybridge options; "-": no module at all
+    bool fForbidden;                    // a port the user may not open, and no module
+    int nExit;
+    std::string sStderr;                // "{dev}" stands for the device of COM7
+};
+
+void PrintTo(const SHeadlessCase &rCase, std::ostream *pOut)
+{
+    *pOut << rCase.pName;
+}
+
+const std::string kFailLine = "glimmet: ERROR: Failed to upgrade with resultcode ";
+
+const SHeadlessCase gaHeadlessCases[] = {
+    { "GoodRun", "fw.zuf", {}, false, 0, "" },
+    // A retry that then succeeds is no failure to report.
+    { "GoodRunAfterASyncRetry", "fw.zuf", { "silent=128:1" }, false, 0, "" },
+    { "ModuleRefusesAWrite", "fw.zuf", { "fail=w:1" }, false, 232,
+      "glimmet: BOOT LOADER ERROR: Flash Write Error\n" + kFailLine + "ZUF_NOT_ACK\n" },
+    { "CutFile", "cut.zuf", { "-" }, false, 232,
+      "glimmet: FAIL: upgrade file \"cut.zuf\" rejected: FRM_PACKET_INCOMPLETE\n" },
+    { "ForbiddenPort", "fw.zuf", { "-" }, true, 232,
+      "glimmet: FAIL: COM7 ({dev}) cannot be opened: Permission denied\n" + kFailLine + "ZUF_COMPORT_OPENFAIL\n" },
+    { "LineKilledMidWrite", "fw.zuf", { "hangup=4000" }, false, 232,
+      "glimmet: FAIL: COM7 ({dev}): the line was lost (hang-up or device removed)\n" + kFailLine
+          + "ZUF_COMPORT_OPENFAIL\n" },
+};
+
+// Each case is a test of its own, so that the slow runs go side by side.
+struct HeadlessRun : GlimmetRun, ::testing::WithParamInterface<SHeadlessCase>
+{
+};
+
+TEST_P(HeadlessRun, TellsOnStandardErrorWhyItFailed)
+{
+    const SHeadlessCase &c = GetParam();
     ASSERT_TRUE(ZufBuilder::Small(PLATFORMID_QA100, ZufBuilder::Pattern(20000)).WriteFile(sDir + "/fw.zuf"));
     ZufBuilder::Bytes cut = GoodFile().Data();
     cut.resize(cut.size() - 7);
@@ -223,67 +261,36 @@ TEST_F(GlimmetRun, HeadlessRunTellsOnStandardErrorWhyItFailed)
     // Nothing to read the files and run the program from for another user.
     ASSERT_EQ(chmod(sDir.c_str(), 0755), 0);
 
-    const std::string kFail = "glimmet: ERROR: Failed to upgrade with resultcode ";
-    const struct
+    std::unique_ptr<SilentLine> pLine;
+    SChildEnv env = NoDisplay();
+    // Qt would warn of this on every run without a desktop session.
+    env.Unset.push_back("XDG_RUNTIME_DIR");
+    if (c.fForbidden)
     {
-        const char *pName;
-        const char *pZuf;
-        std::vector<std::string> aModule;   // ptybridge options; "-": no module at all
-        bool fForbidden;                    // a port the user may not open, and no module
-        int nExit;
-        std::string sStderr;                // "{dev}" stands for the device of COM7
-    } aCases[] = {
-        { "good run", "fw.zuf", {}, false, 0, "" },
-        // A retry that then succeeds is no failure to report.
-        { "good run after a sync retry", "fw.zuf", { "silent=128:1" }, false, 0, "" },
-        { "module refuses a write", "fw.zuf", { "fail=w:1" }, false, 232,
-          "glimmet: BOOT LOADER ERROR: Flash Write Error\n" + kFail + "ZUF_NOT_ACK\n" },
-        { "cut file", "cut.zuf", { "-" }, false, 232,
-          "glimmet: FAIL: upgrade file \"cut.zuf\" rejected: FRM_PACKET_INCOMPLETE\n" },
-        { "forbidden port", "fw.zuf", { "-" }, true, 232,
-          "glimmet: FAIL: COM7 ({dev}) cannot be opened: Permission denied\n" + kFail + "ZUF_COMPORT_OPENFAIL\n" },
-        { "line killed mid-write", "fw.zuf", { "hangup=4000" }, false, 232,
-          "glimmet: FAIL: COM7 ({dev}): the line was lost (hang-up or device removed)\n" + kFail
-              + "ZUF_COMPORT_OPENFAIL\n" },
-    };
-    for (const auto &c : aCases)
-    {
-        std::unique_ptr<SilentLine> pLine;
-        SChildEnv env = NoDisplay();
-        // Qt would warn of this on every run without a desktop session.
-        env.Unset.push_back("XDG_RUNTIME_DIR");
-        if (c.fForbidden)
-        {
-            pLine = std::make_unique<SilentLine>(sLink);
-            ASSERT_FALSE(pLine->sSlave.empty());
-            // Root may open anything: the run goes as nobody.
-            ASSERT_EQ(chmod(pLine->sSlave.c_str(), geteuid() == 0 ? 0600 : 0), 0);
-            if (geteuid() == 0)
-                env.Uid = 65534;
-        }
-        else if (c.aModule.empty() || c.aModule[0] != "-")
-        {
-            StartModule(PLATFORMID_QA100, c.aModule);
-        }
-        int nExit = RunGlimmet(GLIMMET_EXE, { "COM=7", std::string("ZUF=") + c.pZuf, "TGT=QA100", "AUTOMODE",
-                                              "AUTOEXIT" },
-                               env, 90);
-        if (nBridge > 0)
-        {
-            kill(nBridge, SIGKILL);
-            WaitChild(nBridge, 10);
-            nBridge = -1;
-        }
-        pLine.reset();
-        unlink(sLink.c_str());
-
-        std::string sWanted = c.sStderr;
-        for (size_t n; (n = sWanted.find("{dev}")) != std::string::npos;)
-            sWanted.replace(n, 5, sLink);
-        EXPECT_EQ(nExit, c.nExit) << c.pName << "\n" << Output();
-        EXPECT_EQ(Output(), sWanted) << c.pName;
+        pLine = std::make_unique<SilentLine>(sLink);
+        ASSERT_FALSE(pLine->sSlave.empty());
+        // Root may open anything: the run goes as nobody.
+        ASSERT_EQ(chmod(pLine->sSlave.c_str(), geteuid() == 0 ? 0600 : 0), 0);
+        if (geteuid() == 0)
+            env.Uid = 65534;
     }
+    else if (c.aModule.empty() || c.aModule[0] != "-")
+    {
+        StartModule(PLATFORMID_QA100, c.aModule);
+    }
+    int nExit = RunGlimmet(GLIMMET_EXE, { "COM=7", std::string("ZUF=") + c.pZuf, "TGT=QA100", "AUTOMODE",
+                                          "AUTOEXIT" },
+                           env, 90);
+
+    std::string sWanted = c.sStderr;
+    for (size_t n; (n = sWanted.find("{dev}")) != std::string::npos;)
+        sWanted.replace(n, 5, sLink);
+    EXPECT_EQ(nExit, c.nExit) << Output();
+    EXPECT_EQ(Output(), sWanted);
 }
+
+INSTANTIATE_TEST_SUITE_P(GlimmetRun, HeadlessRun, ::testing::ValuesIn(gaHeadlessCases),
+                         [](const ::testing::TestParamInfo<SHeadlessCase> &rInfo) { return rInfo.param.pName; });
 
 // A line where nothing answers: the run would go through its entry retries
 // for about 20 s. SIGTERM closes the window as the user would, and the run
