@@ -1,4 +1,5 @@
-// Every sample program in examples/ compiles, lists and load-lists. A file that another
+// Every sample program in examples/ compiles, lists and load-lists, and so
+// does every seed of the compile fuzzer. A file that another
 // sample includes is an include file, not a program, and is not compiled on
 // its own here.
 #include <gtest/gtest.h>
@@ -132,6 +133,25 @@ TEST(Examples, EveryProgramCompilesListsAndLoadLists)
         EXPECT_EQ(l.mOut.find("\nERROR:"), std::string::npos) << l.mOut;
         ExpectLoadListOf(dir.msDir, compiled);
     }
+}
+
+// The compile fuzzer starts from its seeds; one that no longer compiles
+// would leave it far from the language. They compile beside the examples,
+// as the fuzzer runs them, so that their includes resolve.
+TEST(Examples, EveryCompileFuzzSeedCompiles)
+{
+    TempCopy dir(fs::path(SOURCE_ROOT) / "examples");
+    ASSERT_FALSE(dir.msDir.empty());
+    int nSeeds = 0;
+    for (const auto &entry : fs::directory_iterator(fs::path(SOURCE_ROOT) / "fuzz" / "corpus" / "fuzz_compile")) {
+        const std::string name = "seed_" + entry.path().filename().string();
+        SCOPED_TRACE(name);
+        fs::copy_file(entry.path(), fs::path(dir.msDir) / name);
+        SChildResult c = RunProgram(SCRIVEL_EXE, dir.msDir, {name});
+        EXPECT_EQ(c.mStatus, 0) << c.mOut;
+        nSeeds++;
+    }
+    EXPECT_GT(nSeeds, 0);
 }
 
 // The demo is the tour of the language: its listing shows each kind of
