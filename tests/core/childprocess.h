@@ -97,7 +97,13 @@ public:
     {
         char aTemplate[] = "/tmp/scrivel_test_XXXXXX";
         const char *p = mkdtemp(aTemplate);
-        mPath = p != nullptr ? p : "/tmp";
+        if (p == nullptr) {
+            // Without a folder of its own a test would write, and clean up,
+            // somewhere shared.
+            perror("mkdtemp");
+            std::abort();
+        }
+        mPath = p;
     }
     ~TempFolder()
     {
