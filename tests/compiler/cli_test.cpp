@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../core/childprocess.h"
+#include "../testfiles.h"
 #include "scrivel.h"
 #include "scrivelfiles.h"
 
@@ -51,19 +52,6 @@ const std::string kCopyName = "Scriv_VN744_AU_4FDF_BE77";
 SChildResult RunScrivel(const TempFolder &dir, const std::vector<std::string> &args, const std::string &input = "")
 {
     return RunProgram(SCRIVEL_EXE, dir.Path(), args, input);
-}
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 // Runs scrivel through a shell line that sets up its standard output and
@@ -130,7 +118,7 @@ TEST(ScrivelCli, InformationPrints)
 TEST(ScrivelCli, OptionErrorsPrintUsage)
 {
     TempFolder dir;
-    WriteFile(dir.File("a.qrl"), "DIM a\n");
+    WriteWholeFile(dir.File("a.qrl"), "DIM a\n");
     const std::string kTooWide = "\nScrivel: A /h field may be at most 64 characters wide\n";
     std::string longName(300, 'a');
     struct Case {
@@ -207,7 +195,7 @@ TEST(ScrivelCli, CopyMakesAnExecutableTwin)
     struct stat sInfo;
     ASSERT_EQ(stat(dir.File(kCopyName).c_str(), &sInfo), 0);
     EXPECT_EQ(sInfo.st_mode & 0777, 0755u);
-    EXPECT_EQ(ReadFile(dir.File(kCopyName)), ReadFile(SCRIVEL_EXE));
+    EXPECT_EQ(ReadWholeFile(dir.File(kCopyName)), ReadWholeFile(SCRIVEL_EXE));
 
     // The copy is a working program.
     SChildResult twin = RunProgram(dir.File(kCopyName), dir.Path(), {".", "/H"});
@@ -219,17 +207,17 @@ TEST(ScrivelCli, CopyFolderIsRelativeToTheSource)
     TempFolder dir;
     mkdir(dir.File("src").c_str(), 0755);
     mkdir(dir.File("src/out").c_str(), 0755);
-    WriteFile(dir.File("src/a.qrl"), "\n");
+    WriteWholeFile(dir.File("src/a.qrl"), "\n");
     SChildResult r = RunScrivel(dir, {"src/a.qrl", "/f", "out", "/copy"});
     EXPECT_EQ(r.mOut, kBanner + "\nFile <out/" + kCopyName + "> has been created\n");
     EXPECT_EQ(r.mStatus, 0);
-    EXPECT_EQ(ReadFile(dir.File("src/out/" + kCopyName)), ReadFile(SCRIVEL_EXE));
+    EXPECT_EQ(ReadWholeFile(dir.File("src/out/" + kCopyName)), ReadWholeFile(SCRIVEL_EXE));
 
     // An empty folder is the source's own, never the root.
     r = RunScrivel(dir, {"src/a.qrl", "/f", "", "/copy"});
     EXPECT_EQ(r.mOut, kBanner + "\nFile <" + kCopyName + "> has been created\n");
     EXPECT_EQ(r.mStatus, 0);
-    EXPECT_EQ(ReadFile(dir.File("src/" + kCopyName)), ReadFile(SCRIVEL_EXE));
+    EXPECT_EQ(ReadWholeFile(dir.File("src/" + kCopyName)), ReadWholeFile(SCRIVEL_EXE));
 }
 
 TEST(ScrivelCli, CopyIntoAMissingFolderFails)
@@ -257,7 +245,7 @@ TEST(ScrivelCli, OutputFileNames)
     for (const Case &c : cases) {
         TempFolder dir;
         mkdir(dir.File("sub").c_str(), 0755);
-        WriteFile(dir.File("sub/a.qrl"), "DIM a\na = 1\n");
+        WriteWholeFile(dir.File("sub/a.qrl"), "DIM a\na = 1\n");
         std::vector<std::string> args = {"sub/a.qrl"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         SChildResult r = RunScrivel(dir, args);
@@ -274,8 +262,8 @@ TEST(ScrivelCli, OutputFileNames)
 TEST(ScrivelCli, WaitAfterAFailedCompileOnly)
 {
     TempFolder dir;
-    WriteFile(dir.File("bad.qrl"), "bogus bogus\n");
-    WriteFile(dir.File("good.qrl"), "DIM a\n");
+    WriteWholeFile(dir.File("bad.qrl"), "bogus bogus\n");
+    WriteWholeFile(dir.File("good.qrl"), "DIM a\n");
     SChildResult bad = RunScrivel(dir, {"bad.qrl", "/W"});
     EXPECT_EQ(bad.mStatus, 1);
     EXPECT_EQ(bad.mOut.substr(bad.mOut.size() - 21), "\nHit any key to exit\n");
@@ -310,7 +298,7 @@ TEST(ScrivelCli, UnwrittenStandardOutputFails)
         GTEST_SKIP() << "no /dev/full";
     }
     TempFolder dir;
-    WriteFile(dir.File("p.qrl"), "DIM a\na = 1\n");
+    WriteWholeFile(dir.File("p.qrl"), "DIM a\na = 1\n");
     ASSERT_EQ(RunScrivel(dir, {"p.qrl"}).mStatus, 0);
     const std::string kMessage = "Scrivel: Standard output could not be written whole\n";
     const std::vector<std::vector<std::string>> cases = {
@@ -341,12 +329,12 @@ TEST(ScrivelCli, LoadListCutByAFileLimitFails)
     for (int i = 0; i < 3000; i++) {
         data += (char)(i * 7);
     }
-    WriteFile(dir.File("b.zuc"), data);
+    WriteWholeFile(dir.File("b.zuc"), data);
     SChildResult r = RunScrivelShell(dir, "trap '' XFSZ; ulimit -f 2 &&", {"b.zuc", "/loadlist", "/ll", "app"},
                                      "> ll.txt");
     EXPECT_EQ(r.mStatus, 184);
     EXPECT_EQ(r.mOut, "Scrivel: Standard output could not be written whole\n");
-    const std::string list = ReadFile(dir.File("ll.txt"));
+    const std::string list = ReadWholeFile(dir.File("ll.txt"));
     EXPECT_EQ(list.size(), 2048u);
     EXPECT_EQ(list.find("AT+FCL"), std::string::npos);
 }
@@ -373,7 +361,7 @@ TEST(ScrivelCli, FailedCopyRemovesOnlyWhatItCreated)
     EXPECT_EQ(r.mStatus, 208);
     EXPECT_EQ(r.mOut, "\nCopy file <./" + kCopyName + "> could not be written\n");
     EXPECT_FALSE(std::filesystem::exists(limited.File(kCopyName)));
-    WriteFile(limited.File(kCopyName), "old");
+    WriteWholeFile(limited.File(kCopyName), "old");
     r = RunScrivelShell(limited, setup, {".", "/copy"}, "");
     EXPECT_EQ(r.mStatus, 208);
     EXPECT_TRUE(std::filesystem::exists(limited.File(kCopyName)));
@@ -384,7 +372,7 @@ TEST(ScrivelFiles, OnlyTheKnownRegularFileIsRemoved)
 {
     TempFolder dir;
     const std::string made = dir.File("made");
-    WriteFile(made, "x");
+    WriteWholeFile(made, "x");
     const SFileId sMade = FileIdOfName(made.c_str());
     ASSERT_TRUE(sMade.mfValid);
 
@@ -394,7 +382,7 @@ TEST(ScrivelFiles, OnlyTheKnownRegularFileIsRemoved)
     EXPECT_TRUE(IsLink(link));
 
     const std::string other = dir.File("other");
-    WriteFile(other, "y");
+    WriteWholeFile(other, "y");
     EXPECT_FALSE(RemoveRegularFileIfSame(other.c_str(), sMade));
     EXPECT_FALSE(RemoveRegularFileIfSame(made.c_str(), SFileId{false, 0, 0}));
     ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);

@@ -12,25 +12,13 @@
 #include <vector>
 
 #include "../core/childprocess.h"
+#include "../testfiles.h"
 
 namespace {
 
 SChildResult Scrivel(const TempFolder &dir, const std::vector<std::string> &args)
 {
     return RunProgram(SCRIVEL_EXE, dir.Path(), args);
-}
-
-std::string Slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void Put(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 bool Exists(const std::string &path)
@@ -85,7 +73,7 @@ SChildResult ScrivelWithShim(const TempFolder &dir, const char *pVar, const std:
 
 std::vector<unsigned> Words(const std::string &path)
 {
-    std::string b = Slurp(path);
+    std::string b = ReadWholeFile(path);
     std::vector<unsigned> v;
     for (size_t i = 0; i + 1 < b.size(); i += 2) {
         v.push_back((unsigned char)b[i] | ((unsigned char)b[i + 1] << 8));
@@ -120,7 +108,7 @@ std::string Report(const std::string &line, unsigned code, const std::string &na
 TEST(CompileE2E, DirectivesOnlySourceGivesACompleteFile)
 {
     TempFolder dir;
-    Put(dir.File("hello.qrl"), "' greeting\r\n\r\n#DEFINE GREETING 1\r\n#SET $3, 64\r\n// done\r\n");
+    WriteWholeFile(dir.File("hello.qrl"), "' greeting\r\n\r\n#DEFINE GREETING 1\r\n#SET $3, 64\r\n// done\r\n");
     SChildResult r = Scrivel(dir, {"hello.qrl"});
     EXPECT_EQ(r.mStatus, 0) << r.mOut;
     EXPECT_EQ(r.mOut, "");
@@ -131,7 +119,7 @@ TEST(CompileE2E, DirectivesOnlySourceGivesACompleteFile)
     EXPECT_EQ(Words(dir.File("hello.zuc")), expected);
 
     // Lines ending in LF give the same file.
-    Put(dir.File("lf.qrl"), "' greeting\n\n#DEFINE GREETING 1\n#SET $3, 64\n// done\n");
+    WriteWholeFile(dir.File("lf.qrl"), "' greeting\n\n#DEFINE GREETING 1\n#SET $3, 64\n// done\n");
     ASSERT_EQ(Scrivel(dir, {"lf.qrl", "/O", "hello.zuc"}).mStatus, 0);
     EXPECT_EQ(Words(dir.File("hello.zuc")), expected);
 }
@@ -139,8 +127,8 @@ TEST(CompileE2E, DirectivesOnlySourceGivesACompleteFile)
 TEST(CompileE2E, VerboseEchoesLinesAndCountsEveryLine)
 {
     TempFolder dir;
-    Put(dir.File("inc.qrl"), "#DEFINE B 2\n\n");
-    Put(dir.File("v.qrl"), "#DEFINE A 1\n\n#INCLUDE \"inc.qrl\"\n' end\n");
+    WriteWholeFile(dir.File("inc.qrl"), "#DEFINE B 2\n\n");
+    WriteWholeFile(dir.File("v.qrl"), "#DEFINE A 1\n\n#INCLUDE \"inc.qrl\"\n' end\n");
     SChildResult r = Scrivel(dir, {"v.qrl", "/V"});
     EXPECT_EQ(r.mStatus, 0);
     const std::string tail = "**********************************\n"
@@ -160,7 +148,7 @@ TEST(CompileE2E, VerboseEchoesLinesAndCountsEveryLine)
 TEST(CompileE2E, FailingLineIsReportedWithCaretAndOutputRemoved)
 {
     TempFolder dir;
-    Put(dir.File("a.qrl"), "' first\n  x = 1\n");
+    WriteWholeFile(dir.File("a.qrl"), "' first\n  x = 1\n");
     SChildResult r = Scrivel(dir, {"a.qrl"});
     EXPECT_EQ(r.mStatus, 1);
     EXPECT_EQ(r.mOut, Report("  x = 1", 0x0405, "TOK_UNKNOWN_KEYWORD", "a.qrl", 2,
@@ -191,7 +179,7 @@ TEST(CompileE2E, LongLinesArePrintedInPiecesWithTheCaretUnderTheToken)
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.line.size());
         TempFolder dir;
-        Put(dir.File("w.qrl"), tc.line + "\n");
+        WriteWholeFile(dir.File("w.qrl"), tc.line + "\n");
         SChildResult r = Scrivel(dir, {"w.qrl"});
         EXPECT_EQ(r.mStatus, 1);
         EXPECT_EQ(r.mOut, Report(tc.line, 0x0405, "TOK_UNKNOWN_KEYWORD", "w.qrl", 1, tc.source));
@@ -202,7 +190,7 @@ TEST(CompileE2E, LinesOver511CharactersAreReadInPieces)
 {
     TempFolder dir;
     // 511 characters of comment, then the rest is a line of its own.
-    Put(dir.File("p.qrl"), "'" + std::string(510, 'c') + "zz\n");
+    WriteWholeFile(dir.File("p.qrl"), "'" + std::string(510, 'c') + "zz\n");
     SChildResult r = Scrivel(dir, {"p.qrl"});
     EXPECT_EQ(r.mStatus, 1);
     EXPECT_EQ(r.mOut, Report("zz", 0x0405, "TOK_UNKNOWN_KEYWORD", "p.qrl", 2, "\nSource : zz\n       : ^"));
@@ -211,14 +199,14 @@ TEST(CompileE2E, LinesOver511CharactersAreReadInPieces)
 TEST(CompileE2E, IncludeFilesNameTheirOwnLines)
 {
     TempFolder dir;
-    Put(dir.File("inc.qrl"), "' 1\n' 2\n' 3\n' 4\nbad5\n");
-    Put(dir.File("m.qrl"), "' main\n#INCLUDE \"inc.qrl\"\n");
+    WriteWholeFile(dir.File("inc.qrl"), "' 1\n' 2\n' 3\n' 4\nbad5\n");
+    WriteWholeFile(dir.File("m.qrl"), "' main\n#INCLUDE \"inc.qrl\"\n");
     SChildResult r = Scrivel(dir, {"m.qrl"});
     EXPECT_EQ(r.mStatus, 1);
     EXPECT_EQ(r.mOut, Report("bad5", 0x0405, "TOK_UNKNOWN_KEYWORD", "inc.qrl", 5, "\nSource : bad5\n       : ^"));
 
-    Put(dir.File("inc.qrl"), "' fine\n");
-    Put(dir.File("m.qrl"), "' main\n#include \"inc.qrl\"\nbad3\n");
+    WriteWholeFile(dir.File("inc.qrl"), "' fine\n");
+    WriteWholeFile(dir.File("m.qrl"), "' main\n#include \"inc.qrl\"\nbad3\n");
     r = Scrivel(dir, {"m.qrl"});
     EXPECT_EQ(r.mStatus, 1);
     EXPECT_EQ(r.mOut, Report("bad3", 0x0405, "TOK_UNKNOWN_KEYWORD", "m.qrl", 3, "\nSource : bad3\n       : ^"));
@@ -230,14 +218,14 @@ TEST(CompileE2E, IncludesAreFoundInTheMainSourcesFolder)
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
     // Names are cut to 63 characters before they are opened.
     const std::string name63 = std::string(59, 'n') + ".qrl";
-    Put(dir.File("sub/" + name63), "' included\n");
-    Put(dir.File("sub/m.qrl"), "#INCLUDE \"" + name63 + "xyzxyz\"\n");
+    WriteWholeFile(dir.File("sub/" + name63), "' included\n");
+    WriteWholeFile(dir.File("sub/m.qrl"), "#INCLUDE \"" + name63 + "xyzxyz\"\n");
     SChildResult r = Scrivel(dir, {"sub/m.qrl"});
     EXPECT_EQ(r.mStatus, 0) << r.mOut;
     EXPECT_TRUE(Exists(dir.File("sub/m.zuc")));
     // File names keep their letter case.
     const std::string upper = "#INCLUDE \"" + std::string(59, 'N') + ".qrl\"";
-    Put(dir.File("sub/m.qrl"), upper + "\n");
+    WriteWholeFile(dir.File("sub/m.qrl"), upper + "\n");
     r = Scrivel(dir, {"sub/m.qrl"});
     EXPECT_EQ(r.mStatus, 1);
     EXPECT_EQ(r.mOut, "[ERROR] Missing Include File\n" + upper +
@@ -248,7 +236,7 @@ TEST(CompileE2E, IncludesAreFoundInTheMainSourcesFolder)
 TEST(CompileE2E, MissingIncludeAndNestingLimit)
 {
     TempFolder dir;
-    Put(dir.File("m.qrl"), "#INCLUDE \"nope.qrl\"\n");
+    WriteWholeFile(dir.File("m.qrl"), "#INCLUDE \"nope.qrl\"\n");
     SChildResult r = Scrivel(dir, {"m.qrl"});
     EXPECT_EQ(r.mStatus, 1);
     EXPECT_EQ(r.mOut, "[ERROR] Missing Include File\n#INCLUDE \"nope.qrl\"" +
@@ -257,7 +245,7 @@ TEST(CompileE2E, MissingIncludeAndNestingLimit)
 
     // A folder is no include file.
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
-    Put(dir.File("m.qrl"), "' folder\n#INCLUDE \"sub\"\n");
+    WriteWholeFile(dir.File("m.qrl"), "' folder\n#INCLUDE \"sub\"\n");
     r = Scrivel(dir, {"m.qrl"});
     EXPECT_EQ(r.mStatus, 1);
     EXPECT_EQ(r.mOut, "[ERROR] Missing Include File\n#INCLUDE \"sub\"" +
@@ -267,13 +255,13 @@ TEST(CompileE2E, MissingIncludeAndNestingLimit)
     // i1 includes i2 ... i16 holds no include: 16 nested files work.
     for (int i = 1; i <= 17; i++) {
         std::string next = "i" + std::to_string(i + 1) + ".qrl";
-        Put(dir.File("i" + std::to_string(i) + ".qrl"), i < 16 ? "#INCLUDE \"" + next + "\"\n" : "' leaf\n");
+        WriteWholeFile(dir.File("i" + std::to_string(i) + ".qrl"), i < 16 ? "#INCLUDE \"" + next + "\"\n" : "' leaf\n");
     }
-    Put(dir.File("m.qrl"), "#INCLUDE \"i1.qrl\"\n");
+    WriteWholeFile(dir.File("m.qrl"), "#INCLUDE \"i1.qrl\"\n");
     r = Scrivel(dir, {"m.qrl"});
     EXPECT_EQ(r.mStatus, 0) << r.mOut;
     // A seventeenth is refused like a missing file.
-    Put(dir.File("i16.qrl"), "#INCLUDE \"i17.qrl\"\n");
+    WriteWholeFile(dir.File("i16.qrl"), "#INCLUDE \"i17.qrl\"\n");
     r = Scrivel(dir, {"m.qrl"});
     EXPECT_EQ(r.mStatus, 1);
     EXPECT_EQ(r.mOut, "[ERROR] Missing Include File\n#INCLUDE \"i17.qrl\"" +
@@ -285,8 +273,8 @@ TEST(CompileE2E, OutputThatIsTheSourceIsRefused)
 {
     TempFolder dir;
     const std::string src = "' keep me\n";
-    Put(dir.File("a.zuc"), src);
-    Put(dir.File("b.qrl"), src);
+    WriteWholeFile(dir.File("a.zuc"), src);
+    WriteWholeFile(dir.File("b.qrl"), src);
     struct Case {
         std::vector<std::string> args;
         std::string name;
@@ -297,7 +285,7 @@ TEST(CompileE2E, OutputThatIsTheSourceIsRefused)
         SChildResult r = Scrivel(dir, tc.args);
         EXPECT_EQ(r.mStatus, 12);
         EXPECT_EQ(r.mOut, "[ERROR] Output file <" + tc.name + "> is the source file itself; nothing written\n\n");
-        EXPECT_EQ(Slurp(dir.File(tc.name)), src);
+        EXPECT_EQ(ReadWholeFile(dir.File(tc.name)), src);
     }
 }
 
@@ -317,7 +305,7 @@ std::vector<std::string> Listing(const TempFolder &dir)
         } else if (entry.is_directory()) {
             v.push_back(name + "/");
         } else {
-            const std::string text = Slurp(entry.path());
+            const std::string text = ReadWholeFile(entry.path());
             v.push_back(text.compare(0, 2, "\xFE\x90") == 0 ? name + ": compiled" : name + "=" + text);
         }
     }
@@ -390,7 +378,7 @@ TEST(CompileE2E, OutputFileAfterTheCompile)
             const std::string path = dir.File(e.name);
             switch (e.kind) {
             case 'f':
-                Put(path, e.text);
+                WriteWholeFile(path, e.text);
                 break;
             case 'd':
                 ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
@@ -403,7 +391,7 @@ TEST(CompileE2E, OutputFileAfterTheCompile)
                 break;
             }
         }
-        Put(dir.File("a.qrl"), tc.source);
+        WriteWholeFile(dir.File("a.qrl"), tc.source);
         std::vector<std::string> args = {"a.qrl"};
         args.insert(args.end(), tc.options.begin(), tc.options.end());
         SChildResult r = tc.refusedName.empty() ? Scrivel(dir, args)
@@ -425,14 +413,14 @@ TEST(CompileE2E, ReplacedOutputKeepsItsModeButNotSetId)
     for (const auto &[before, after] : cases) {
         SCOPED_TRACE(before);
         TempFolder dir;
-        Put(dir.File("a.qrl"), "DIM a\n");
-        Put(dir.File("a.zuc"), "old");
+        WriteWholeFile(dir.File("a.qrl"), "DIM a\n");
+        WriteWholeFile(dir.File("a.zuc"), "old");
         ASSERT_EQ(chmod(dir.File("a.zuc").c_str(), before), 0);
         ASSERT_EQ(Scrivel(dir, {"a.qrl"}).mStatus, 0);
         struct stat s;
         ASSERT_EQ(stat(dir.File("a.zuc").c_str(), &s), 0);
         EXPECT_EQ(s.st_mode & 07777, after);
-        EXPECT_NE(Slurp(dir.File("a.zuc")), "old");
+        EXPECT_NE(ReadWholeFile(dir.File("a.zuc")), "old");
     }
 }
 
@@ -441,18 +429,18 @@ TEST(CompileE2E, OutputThroughALinkReplacesTheFileItNames)
 {
     TempFolder dir;
     ASSERT_EQ(mkdir(dir.File("store").c_str(), 0755), 0);
-    Put(dir.File("a.qrl"), "DIM a\na = 1\n");
+    WriteWholeFile(dir.File("a.qrl"), "DIM a\na = 1\n");
     ASSERT_EQ(Scrivel(dir, {"a.qrl"}).mStatus, 0);
-    const std::string compiled = Slurp(dir.File("a.zuc"));
+    const std::string compiled = ReadWholeFile(dir.File("a.zuc"));
     std::filesystem::rename(dir.File("a.zuc"), dir.File("store/a.zuc"));
-    Put(dir.File("store/a.zuc"), "old");
+    WriteWholeFile(dir.File("store/a.zuc"), "old");
     ASSERT_EQ(symlink("store/a.zuc", dir.File("a.zuc").c_str()), 0);
     SChildResult r = Scrivel(dir, {"a.qrl"});
     EXPECT_EQ(r.mStatus, 0) << r.mOut;
     struct stat s;
     ASSERT_EQ(lstat(dir.File("a.zuc").c_str(), &s), 0);
     EXPECT_TRUE(S_ISLNK(s.st_mode));
-    EXPECT_EQ(Slurp(dir.File("store/a.zuc")), compiled);
+    EXPECT_EQ(ReadWholeFile(dir.File("store/a.zuc")), compiled);
     EXPECT_EQ(std::filesystem::directory_iterator(dir.File("store"))->path().filename(), "a.zuc");
 }
 
@@ -475,8 +463,8 @@ TEST(CompileE2E, OutputNamingAnIncludeIsRefusedAndTheIncludeKept)
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.options.back());
         TempFolder dir;
-        Put(dir.File("main.qrl"), "#INCLUDE \"defs.qrl\"\nDIM a\na = X\n");
-        Put(dir.File("defs.qrl"), defs);
+        WriteWholeFile(dir.File("main.qrl"), "#INCLUDE \"defs.qrl\"\nDIM a\na = X\n");
+        WriteWholeFile(dir.File("defs.qrl"), defs);
         std::vector<std::string> expected = {"defs.qrl", "main.qrl"};
         if (!tc.link.empty()) {
             ASSERT_EQ(symlink("defs.qrl", dir.File(tc.link).c_str()), 0);
@@ -487,7 +475,7 @@ TEST(CompileE2E, OutputNamingAnIncludeIsRefusedAndTheIncludeKept)
         SChildResult r = Scrivel(dir, args);
         EXPECT_EQ(r.mStatus, 12);
         EXPECT_EQ(r.mOut, "[ERROR] Include file <defs.qrl> is the output file; nothing written\n\n");
-        EXPECT_EQ(Slurp(dir.File("defs.qrl")), defs);
+        EXPECT_EQ(ReadWholeFile(dir.File("defs.qrl")), defs);
         EXPECT_EQ(Names(dir), expected);
     }
 }
@@ -502,8 +490,8 @@ TEST(CompileE2E, HostWriteFailureFailsTheCompile)
     for (int i = 0; i < 300; i++) {
         src += "DIM v" + std::to_string(i) + "\n";
     }
-    Put(dir.File("big.qrl"), src);
-    Put(dir.File("big.zuc"), "old");
+    WriteWholeFile(dir.File("big.qrl"), src);
+    WriteWholeFile(dir.File("big.zuc"), "old");
     SChildResult r = ScrivelWithFileLimit(dir, 2, {"big.qrl"});
     EXPECT_EQ(r.mStatus, 12);
     EXPECT_EQ(r.mOut, "[ERROR] Compiled file <big.zuc> could not be completed: FSA_MEDIA_FULL\n\n");
@@ -511,7 +499,7 @@ TEST(CompileE2E, HostWriteFailureFailsTheCompile)
 
     // Without the limit the same source compiles to more than the limit.
     ASSERT_EQ(Scrivel(dir, {"big.qrl"}).mStatus, 0);
-    EXPECT_GT(Slurp(dir.File("big.zuc")).size(), 2048u);
+    EXPECT_GT(ReadWholeFile(dir.File("big.zuc")).size(), 2048u);
 }
 
 // A file system may report a write error only when the file is closed:
@@ -520,8 +508,8 @@ TEST(CompileE2E, HostWriteFailureFailsTheCompile)
 TEST(CompileE2E, OutputCloseFailureFailsTheCompile)
 {
     TempFolder dir;
-    Put(dir.File("a.qrl"), "DIM a\na = 1\n");
-    Put(dir.File("a.zuc"), "old");
+    WriteWholeFile(dir.File("a.qrl"), "DIM a\na = 1\n");
+    WriteWholeFile(dir.File("a.zuc"), "old");
     SChildResult r = ScrivelWithShim(dir, "FAIL_FCLOSE_MATCH", "/.scrivel-", {"a.qrl"});
     EXPECT_EQ(r.mStatus, 12);
     EXPECT_EQ(r.mOut, "[ERROR] Compiled file <a.zuc> could not be completed: FSA_FILE_CORRUPT\n\n");
@@ -541,7 +529,7 @@ TEST(CompileE2E, ReadFaultFailsTheCompile)
         GTEST_SKIP() << "no /proc/self/mem";
     }
     TempFolder dir;
-    Put(dir.File("m.qrl"), "#INCLUDE \"/proc/self/mem\"\nDIM a\na = 1\n");
+    WriteWholeFile(dir.File("m.qrl"), "#INCLUDE \"/proc/self/mem\"\nDIM a\na = 1\n");
     SChildResult r = Scrivel(dir, {"m.qrl"});
     EXPECT_EQ(r.mStatus, 1);
     EXPECT_EQ(r.mOut, "[ERROR] Input file </proc/self/mem> could not be read\n" +
@@ -568,9 +556,9 @@ TEST(CompileE2E, NulByteFailsItsLine)
         SCOPED_TRACE(tc.shown);
         TempFolder dir;
         if (tc.file == "inc.qrl") {
-            Put(dir.File("m.qrl"), "#INCLUDE \"inc.qrl\"\n");
+            WriteWholeFile(dir.File("m.qrl"), "#INCLUDE \"inc.qrl\"\n");
         }
-        Put(dir.File(tc.file), tc.text);
+        WriteWholeFile(dir.File(tc.file), tc.text);
         SChildResult r = Scrivel(dir, {"m.qrl"});
         EXPECT_EQ(r.mStatus, 1);
         EXPECT_EQ(r.mOut, "[ERROR] The line holds a NUL byte\n" +
@@ -588,11 +576,11 @@ TEST(CompileE2E, KeptOutputAfterABadLiteralIsWholeWords)
     for (const std::string literal : {"\"a\\\"", "\"abcdefghijklmnop\\\""}) {
         SCOPED_TRACE(literal);
         TempFolder dir;
-        Put(dir.File("b.qrl"), "DIM s$\ns$ = " + literal + "\n");
+        WriteWholeFile(dir.File("b.qrl"), "DIM s$\ns$ = " + literal + "\n");
         SChildResult r = Scrivel(dir, {"b.qrl", "/N"});
         EXPECT_EQ(r.mStatus, 1);
         EXPECT_NE(r.mOut.find("Compile Error: (0x2400) MSC_INVALID_STRING"), std::string::npos) << r.mOut;
-        const std::string bytes = Slurp(dir.File("b.zuc"));
+        const std::string bytes = ReadWholeFile(dir.File("b.zuc"));
         EXPECT_EQ(bytes.size() % 2, 0u);
         std::vector<unsigned> v = Words(dir.File("b.zuc"));
         ASSERT_GE(v.size(), 12u);
@@ -614,7 +602,7 @@ TEST(CompileE2E, UnexpectedEndNamesTheOpenBlock)
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.name);
         TempFolder dir;
-        Put(dir.File("e.qrl"), tc.source);
+        WriteWholeFile(dir.File("e.qrl"), tc.source);
         SChildResult r = Scrivel(dir, {"e.qrl"});
         EXPECT_EQ(r.mStatus, 20);
         EXPECT_EQ(r.mOut, "[ERROR] Unexpected end of file encountered: " + tc.name + " \n\n");
@@ -625,7 +613,7 @@ TEST(CompileE2E, UnexpectedEndNamesTheOpenBlock)
 TEST(CompileE2E, NameCollisionPrintsItsAdvice)
 {
     TempFolder dir;
-    Put(dir.File("c.qrl"), "DIM Count\nDIM COUNT\n");
+    WriteWholeFile(dir.File("c.qrl"), "DIM Count\nDIM COUNT\n");
     SChildResult r = Scrivel(dir, {"c.qrl"});
     EXPECT_EQ(r.mStatus, 1);
     EXPECT_EQ(r.mOut, Report("DIM COUNT", 0x047F, "TOK_NAME_DUPLICATEorCOLLISION", "c.qrl", 2,

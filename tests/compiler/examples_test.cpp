@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../core/childprocess.h"
+#include "../testfiles.h"
 
 namespace {
 
@@ -26,14 +27,6 @@ struct SExamples
     std::set<std::string> maIncluded;
 };
 
-std::string ReadText(const fs::path &p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 SExamples ScanExamples()
 {
     SExamples e;
@@ -45,7 +38,7 @@ SExamples ScanExamples()
             continue;
         }
         aAll.push_back(entry.path().filename().string());
-        const std::string text = ReadText(entry.path());
+        const std::string text = ReadWholeFile(entry.path().string());
         for (std::sregex_iterator m(text.begin(), text.end(), include), end; m != end; ++m) {
             e.maIncluded.insert((*m)[1].str());
         }
@@ -108,7 +101,7 @@ void ExpectLoadListOf(const std::string &dir, const std::string &compiled)
         }
     }
     EXPECT_EQ(commands, (std::vector<std::string>{"AT+DEL \"app\" +", "AT+FOW \"app\"", "AT+FWRH", "AT+FCL"}));
-    EXPECT_EQ(bytes, ReadText(fs::path(dir) / compiled));
+    EXPECT_EQ(bytes, ReadWholeFile((fs::path(dir) / compiled).string()));
     EXPECT_NE(r.mOut.find("// File <" + compiled + "> size <" + std::to_string(bytes.size()) + "> bytes\r\n"),
               std::string::npos);
 }

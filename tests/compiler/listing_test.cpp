@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../core/childprocess.h"
+#include "../testfiles.h"
 #include "listing.h"
 #include "resultcodes.h"
 
@@ -33,14 +34,6 @@ void WriteWords(const std::string &path, const std::vector<UI16> &words)
         bytes += (char)(w >> 8);
     }
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::vector<UI16> Words(const std::string &bytes)
@@ -147,7 +140,7 @@ TEST(Listing, HashMismatchStopsAtTheDifferingWord)
     TempFolder dir;
     std::ofstream(dir.File("t.qrl")) << "DIM a\n";
     ASSERT_EQ(RunScrivel(dir, {"t.qrl"}).mStatus, 0);
-    std::vector<UI16> good = Words(ReadFile(dir.File("t.zuc")));
+    std::vector<UI16> good = Words(ReadWholeFile(dir.File("t.zuc")));
     ASSERT_EQ(good.size(), 25u);
     std::string full = DimListing();
     struct Case {
@@ -436,7 +429,7 @@ TEST(Listing, SamplesListToTheEnd)
         std::string source = entry.path().filename().string();
         std::string compiled = entry.path().stem().string() + ".zuc";
         ASSERT_EQ(RunScrivel(dir, {source}).mStatus, 0) << source;
-        size_t nBytes = ReadFile(dir.File(compiled)).size();
+        size_t nBytes = ReadWholeFile(dir.File(compiled)).size();
         SListed l = List(dir, compiled);
         EXPECT_EQ(l.mStatus, 0) << compiled;
         EXPECT_EQ(l.mText.rfind(Header(compiled), 0), 0u) << compiled;

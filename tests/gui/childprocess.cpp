@@ -78,18 +78,3 @@ int WaitChild(pid_t pid, int nSeconds)
     return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
 }
 
-std::string ReadWholeFile(const std::string &sPath)
-{
-    std::ifstream in(sPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-bool WriteWholeFile(const std::string &sPath, const std::string &sText)
-{
-    std::ofstream out(sPath, std::ios::binary);
-    out << sText;
-    out.close();
-    return !out.fail();
-}

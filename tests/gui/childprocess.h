@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include "../testfiles.h"
+
 struct SChildEnv
 {
     std::vector<std::string> Set;     // NAME=VALUE, outranking the test's own
@@ -23,7 +25,5 @@ pid_t SpawnChild(const std::vector<std::string> &aArgs, const SChildEnv &env, co
 // after nSeconds.
 int WaitChild(pid_t pid, int nSeconds);
 
-std::string ReadWholeFile(const std::string &sPath);
-bool WriteWholeFile(const std::string &sPath, const std::string &sText);
 
 #endif
