@@ -10,14 +10,11 @@ namespace {
 BootLdrFactory gpfFactory = nullptr;
 }
 
-TBootLdrFactoryScope::TBootLdrFactoryScope(BootLdrFactory pfFactory) : mpfOld(gpfFactory)
+BootLdrFactory BootLdrSetFactory(BootLdrFactory pfFactory)
 {
+    BootLdrFactory pfOld = gpfFactory;
     gpfFactory = pfFactory;
-}
-
-TBootLdrFactoryScope::~TBootLdrFactoryScope()
-{
-    gpfFactory = mpfOld;
+    return pfOld;
 }
 
 TBootLdrBase *CreateBootLoader(UI16 *pnStatus)

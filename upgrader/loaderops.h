@@ -7,6 +7,7 @@
 
 #include "atconfig.h"
 #include "bootldrbase.h"
+#include "hookscope.h"
 #include "zufresult.h"
 
 // The current loader, or null. At most one exists at a time.
@@ -22,17 +23,8 @@ TBootLdrBase *CreateBootLoader(UI16 *pnStatus);
 // the reader can be driven with a loader of the caller's own. The dry run
 // keeps its own loader whatever is installed.
 typedef TBootLdrBase *(*BootLdrFactory)(TTargetPlatform nPlatform);
-class TBootLdrFactoryScope
-{
-public:
-    explicit TBootLdrFactoryScope(BootLdrFactory pfFactory);
-    ~TBootLdrFactoryScope();
-    TBootLdrFactoryScope(const TBootLdrFactoryScope &) = delete;
-    TBootLdrFactoryScope &operator=(const TBootLdrFactoryScope &) = delete;
-
-private:
-    BootLdrFactory mpfOld;
-};
+BootLdrFactory BootLdrSetFactory(BootLdrFactory pfFactory);   // gives the one replaced
+using TBootLdrFactoryScope = THookScope<BootLdrFactory, BootLdrSetFactory>;
 
 // Closes and deletes the current loader.
 void DestroyBootLoader();

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "hookscope.h"
 #include "zufresult.h"
 
 class TSerialPortBase;
@@ -59,17 +60,7 @@ TPlatformOps &Platform();
 TPlatformOps *PlatformSetOps(TPlatformOps *pOps);
 
 // Installs an object for the lifetime of the scope.
-class TPlatformScope
-{
-public:
-    explicit TPlatformScope(TPlatformOps *pOps) : mpOld(PlatformSetOps(pOps)) {}
-    ~TPlatformScope() { PlatformSetOps(mpOld); }
-    TPlatformScope(const TPlatformScope &) = delete;
-    TPlatformScope &operator=(const TPlatformScope &) = delete;
-
-private:
-    TPlatformOps *mpOld;
-};
+using TPlatformScope = THookScope<TPlatformOps *, PlatformSetOps>;
 
 // Plain forwarders used throughout the engine.
 bool PumpMessages(UI32 nWaitMs = 0);

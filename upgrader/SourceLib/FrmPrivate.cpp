@@ -59,14 +59,11 @@ namespace {
 FrmAllocFunc gpfFrmAlloc = nullptr;
 }
 
-TFrmAllocatorScope::TFrmAllocatorScope(FrmAllocFunc pfAlloc) : mpfOld(gpfFrmAlloc)
+FrmAllocFunc FrmSetAllocator(FrmAllocFunc pfAlloc)
 {
+    FrmAllocFunc pfOld = gpfFrmAlloc;
     gpfFrmAlloc = pfAlloc;
-}
-
-TFrmAllocatorScope::~TFrmAllocatorScope()
-{
-    gpfFrmAlloc = mpfOld;
+    return pfOld;
 }
 
 void *FrmMalloc(size_t nSize)

@@ -8,6 +8,7 @@
 
 #include "FrmPublic.h"
 #include "bootldrbase.h"
+#include "hookscope.h"
 
 // Statuses besides 0 (done) and the failures.
 constexpr UI16 FRM_STATUS_DONE = 0;
@@ -89,17 +90,8 @@ void *FrmMalloc(size_t nSize);
 // Puts another allocator behind FrmMalloc for as long as the scope lives
 // (null: malloc), so that a failed allocation can be shown.
 typedef void *(*FrmAllocFunc)(size_t nSize);
-class TFrmAllocatorScope
-{
-public:
-    explicit TFrmAllocatorScope(FrmAllocFunc pfAlloc);
-    ~TFrmAllocatorScope();
-    TFrmAllocatorScope(const TFrmAllocatorScope &) = delete;
-    TFrmAllocatorScope &operator=(const TFrmAllocatorScope &) = delete;
-
-private:
-    FrmAllocFunc mpfOld;
-};
+FrmAllocFunc FrmSetAllocator(FrmAllocFunc pfAlloc);   // gives the one replaced
+using TFrmAllocatorScope = THookScope<FrmAllocFunc, FrmSetAllocator>;
 void FrmFree(void **ppBlock);
 
 // A stub of the module's surface that nothing calls; always 0.
