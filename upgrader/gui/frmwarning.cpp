@@ -40,8 +40,8 @@ const char *const gaUsageText[] = {
     "  MULTI\t             Allow multiple upgrades",
 };
 
-// An option line: two spaces, the option, then its description after
-// spaces (and a tab in one of them).
+// An option line: two spaces, the option, then its description after a
+// run of spaces or a tab.
 const QRegularExpression &OptionLine()
 {
     static const QRegularExpression kOption(QStringLiteral("^  (\\S+)\\s+(\\S.*)$"));
