@@ -40,33 +40,89 @@ bool LinesFit(const QFont &rFont, const QStringList &rLines, qreal nWidth, qreal
     return true;
 }
 
-} // namespace
-
-void FitBoxFont(QWidget *pBox, const QStringList &rLines)
+// The room a line has in a text box and the box's tab stop; false for a
+// widget that is no text box.
+bool BoxRoom(QWidget *pBox, qreal &rnWidth, qreal &rnTabStop)
 {
     QAbstractScrollArea *pArea = qobject_cast<QAbstractScrollArea *>(pBox);
     QTextEdit *pEdit = qobject_cast<QTextEdit *>(pBox);
     QPlainTextEdit *pPlain = qobject_cast<QPlainTextEdit *>(pBox);
     if (!pArea || (!pEdit && !pPlain))
-        return;
+        return false;
     pBox->ensurePolished();
     QTextDocument *pDoc = pEdit ? pEdit->document() : pPlain->document();
-    qreal nTabStop = pEdit ? pEdit->tabStopDistance() : pPlain->tabStopDistance();
+    rnTabStop = pEdit ? pEdit->tabStopDistance() : pPlain->tabStopDistance();
     // The viewport as the box lays it out, less the document's margins and a
     // pixel for rounding.
     int nViewport = pBox->width() - 2 * pArea->frameWidth();
     if (pArea->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
         nViewport -= pArea->verticalScrollBar()->sizeHint().width();
-    qreal nWidth = nViewport - 2 * pDoc->documentMargin() - 1;
+    rnWidth = nViewport - 2 * pDoc->documentMargin() - 1;
+    return true;
+}
 
+constexpr qreal kSmallest = 6.0, kStep = 0.5;
+
+QFont Shrunk(QFont font, const QStringList &rLines, qreal nWidth, qreal nTabStop)
+{
+    while (!LinesFit(font, rLines, nWidth, nTabStop) && font.pointSizeF() - kStep >= kSmallest)
+        font.setPointSizeF(font.pointSizeF() - kStep);
+    return font;
+}
+
+} // namespace
+
+void FitBoxFont(QWidget *pBox, const QStringList &rLines)
+{
+    qreal nWidth = 0, nTabStop = 0;
+    if (!BoxRoom(pBox, nWidth, nTabStop))
+        return;
     QFont font = pBox->font();
     if (LinesFit(font, rLines, nWidth, nTabStop))
         return;
     QString sCondensed = QFontInfo(font).family() + QStringLiteral(" Condensed");
     if (QFontDatabase::families().contains(sCondensed))
         font.setFamily(sCondensed);
-    constexpr qreal kSmallest = 6.0, kStep = 0.5;
-    while (!LinesFit(font, rLines, nWidth, nTabStop) && font.pointSizeF() - kStep >= kSmallest)
-        font.setPointSizeF(font.pointSizeF() - kStep);
-    pBox->setFont(font);
+    pBox->setFont(Shrunk(font, rLines, nWidth, nTabStop));
+}
+
+QFont FittingFont(QWidget *pBox, const QFont &rFont, const QStringList &rLines)
+{
+    qreal nWidth = 0, nTabStop = 0;
+    if (!BoxRoom(pBox, nWidth, nTabStop))
+        return rFont;
+    return Shrunk(rFont, rLines, nWidth, nTabStop);
+}
+
+QFont FixedPitchFont(const QFont &rLike, const QFont &rPreferred)
+{
+    QFont font = rPreferred;
+    // Where the preferred family is missing, the hint lets the font matcher
+    // take another fixed-pitch family in its place.
+    font.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(font).fixedPitch())
+    {
+        // The family exists but is proportional, or the matcher found no
+        // fixed-pitch family by the hint.
+        for (const QString &rFamily : QFontDatabase::families())
+        {
+            if (QFontDatabase::isFixedPitch(rFamily))
+            {
+                font.setFamily(rFamily);
+                break;
+            }
+        }
+    }
+    if (rLike.pointSizeF() > 0)
+        font.setPointSizeF(rLike.pointSizeF());
+    else
+        font.setPixelSize(rLike.pixelSize());
+    font.setWeight(rLike.weight());
+    font.setItalic(rLike.italic());
+    return font;
+}
+
+QFont FixedPitchFont(const QFont &rLike)
+{
+    return FixedPitchFont(rLike, QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }

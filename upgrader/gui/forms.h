@@ -11,6 +11,7 @@
 #include <string>
 
 #include <QDialog>
+#include <QFont>
 #include <QStringList>
 #include <QWidget>
 
@@ -60,6 +61,17 @@ public:
 // lines fits the box's width without wrapping: the box's own font when they
 // fit, else its family's condensed face, else that at smaller sizes.
 void FitBoxFont(QWidget *pBox, const QStringList &rLines);
+// rFont, or that at smaller sizes, so that each of the lines fits the box's
+// width without wrapping; for text that must keep its face.
+QFont FittingFont(QWidget *pBox, const QFont &rFont, const QStringList &rLines);
+
+// A fixed-pitch font of rLike's size and weight, for text whose columns are
+// laid out with spaces: rPreferred where it is fixed-pitch, else the font
+// matcher's stand-in for it, else the first fixed-pitch family installed.
+// Where no family is fixed-pitch, the columns stay ragged.
+QFont FixedPitchFont(const QFont &rLike, const QFont &rPreferred);
+// The same with the desktop's fixed font preferred.
+QFont FixedPitchFont(const QFont &rLike);
 
 // What the settings dialog's boxes say.
 struct SDialogSettings

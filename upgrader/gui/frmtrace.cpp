@@ -14,6 +14,10 @@ TfrmTrace::TfrmTrace() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint |
     setFixedSize(522, 284);
     TraceMemo->setReadOnly(true);
     TraceMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // One trace line a line, scrolled sideways when long; some lines set
+    // their values in a column with spaces.
+    TraceMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    TraceMemo->setFont(FixedPitchFont(TraceMemo->font()));
     TraceMemo->setGeometry(0, 0, 522, 284);
     // The window has no close button: it must not keep the program alive
     // once the main window has closed.

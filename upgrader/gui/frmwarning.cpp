@@ -1,8 +1,13 @@
 // Usage window: the command-line help.
 
+#include <algorithm>
+
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include "forms.h"
 
@@ -35,6 +40,38 @@ const char *const gaUsageText[] = {
     "  MULTI\t             Allow multiple upgrades",
 };
 
+// An option line: two spaces, the option, then its description after a
+// run of spaces or a tab.
+const QRegularExpression &OptionLine()
+{
+    static const QRegularExpression kOption(QStringLiteral("^  (\\S+)\\s+(\\S.*)$"));
+    return kOption;
+}
+
+// The usage text with the descriptions in one column, two spaces past the
+// longest option, so that a fixed-pitch font lines them up. The text's own
+// spacing was set by eye for another font.
+QStringList LaidOutUsageText()
+{
+    qsizetype nLongest = 0;
+    for (const char *pLine : gaUsageText)
+    {
+        QRegularExpressionMatch m = OptionLine().match(QString::fromLocal8Bit(pLine));
+        if (m.hasMatch())
+            nLongest = std::max(nLongest, m.capturedLength(1));
+    }
+    QStringList aLines;
+    for (const char *pLine : gaUsageText)
+    {
+        QString sLine = QString::fromLocal8Bit(pLine);
+        QRegularExpressionMatch m = OptionLine().match(sLine);
+        if (m.hasMatch())
+            sLine = QStringLiteral("  ") + m.captured(1).leftJustified(nLongest + 2) + m.captured(2);
+        aLines << sLine;
+    }
+    return aLines;
+}
+
 } // namespace
 
 TfrmWarning::TfrmWarning()
@@ -59,9 +96,22 @@ TfrmWarning::TfrmWarning()
     QPalette pal = Memo1->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
     Memo1->setPalette(pal);
-    QStringList aLines;
-    for (const char *pLine : gaUsageText)
-        aLines << QString::fromLocal8Bit(pLine);
-    FitBoxFont(Memo1, aLines);
+    // The prose keeps the box's font; the option lines, in columns, take a
+    // fixed-pitch one, each sized so that no line wraps.
+    const QStringList aLines = LaidOutUsageText();
+    QStringList aProse, aOptions;
+    for (const QString &rLine : aLines)
+        (OptionLine().match(rLine).hasMatch() ? aOptions : aProse) << rLine;
+    FitBoxFont(Memo1, aProse);
+    QTextCharFormat columns;
+    columns.setFont(FittingFont(Memo1, FixedPitchFont(Memo1->font()), aOptions));
     Memo1->setPlainText(aLines.join(QLatin1Char('\n')));
+    for (QTextBlock b = Memo1->document()->begin(); b.isValid(); b = b.next())
+    {
+        if (!OptionLine().match(b.text()).hasMatch())
+            continue;
+        QTextCursor c(b);
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        c.setCharFormat(columns);
+    }
 }
