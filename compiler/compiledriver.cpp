@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,9 @@ static UI16 gaIncludeLines[CD_INCLUDE_SLOTS];
 static SFileId gsOutputBefore;
 static bool gfIncludeIsOutput;
 static char gaRefusedInclude[CD_NAME_SIZE];
+// The open was refused because the user may not write the earlier output
+// (a read-only file): it is the user's, and stays as it was.
+static bool gfOutputWriteProtected;
 
 // What one read from the current file gave.
 enum ECdREAD : UI8 {
@@ -425,6 +429,12 @@ static bool PrepareOutput(const char *pOutName, char *pTarget, char *pTemp, SFil
     return true;
 }
 
+// True when an output stood there before and this user may not write it.
+static bool UserMayNotWrite(const char *pTarget)
+{
+    return gsOutputBefore.mfValid && faccessat(AT_FDCWD, pTarget, W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
 // A statement that failed half-way may have written bytes past the file's
 // counted end: a kept file is cut to the length its header gives, so that
 // it holds whole words only.
@@ -448,7 +458,8 @@ static void CutToHeaderLength(const char *pName)
 // Puts a finished output in place. After a failure the output is kept
 // under /N, else removed, together with what stood at its place before, so
 // that no earlier program is taken for this compile's result. A file that
-// was read as an include is never replaced or removed.
+// was read as an include is never replaced or removed, nor is one whose
+// open was refused because the user may not write it.
 static UI16 FinishOutput(UI16 nResult, const char *pOutName, const char *pTarget, const char *pTemp,
                          const SFileId &sTemp, bool fWritten)
 {
@@ -465,7 +476,7 @@ static UI16 FinishOutput(UI16 nResult, const char *pOutName, const char *pTarget
         }
     }
     DeleteOutputFile(pTemp, sTemp);
-    if (nResult != CD_RESULT_OK && gfDeleteOutputOnError && !gfIncludeIsOutput) {
+    if (nResult != CD_RESULT_OK && gfDeleteOutputOnError && !gfIncludeIsOutput && !gfOutputWriteProtected) {
         DeleteOutputFile(pTarget, gsOutputBefore);
     }
     return nResult;
@@ -523,6 +534,7 @@ UI16 CompileScriptFile(const char *pSourceName, const char *pFactoryDefault, con
     SFileId sTemp{false, 0, 0};
     bool fTempMade = false;
     gfIncludeIsOutput = false;
+    gfOutputWriteProtected = false;
     STokCONTEXT *psContext = nullptr;
     if (pTarget == nullptr || pTemp == nullptr) {
         nResult = CD_RESULT_NO_OUTPUT_NAME;
@@ -543,6 +555,7 @@ UI16 CompileScriptFile(const char *pSourceName, const char *pFactoryDefault, con
         if (nOpen != SUCCESS) {
             ReportOpenFailure(nOpen);
             nResult = CD_RESULT_OPEN_FAILED;
+            gfOutputWriteProtected = UserMayNotWrite(pTarget);
         }
     }
     bool fWritten = psContext != nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,19 +49,29 @@ SChildResult ScrivelWithFileLimit(const TempFolder &dir, int nKiB, const std::ve
     return RunProgram("/bin/bash", dir.Path(), shellArgs);
 }
 
-// Runs scrivel with the test shim loaded and its variable pVar set to value.
-SChildResult ScrivelWithShim(const TempFolder &dir, const char *pVar, const std::string &value,
-                             const std::vector<std::string> &args)
+// The unprivileged user that runs a case when the tests run as root.
+constexpr uid_t kNobody = 65534;
+
+// Runs scrivel in dir as the user uid (or as the test runs, when uid is
+// -1), with the test shim loaded and its variable pVar set to value when
+// pVar is given.
+SChildResult ScrivelAs(const TempFolder &dir, int uid, const char *pVar, const std::string &value,
+                       const std::vector<std::string> &args)
 {
     return RunChild([&] {
         if (chdir(dir.Path().c_str()) != 0) {
             _exit(127);
         }
-        setenv("LD_PRELOAD", FAIL_CLOSE_SHIM, 1);
-        setenv(pVar, value.c_str(), 1);
-        // A sanitizer runtime must otherwise be the first library loaded.
-        const char *pAsan = getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (std::string(pAsan ? pAsan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid((gid_t)uid) != 0 || setuid((uid_t)uid) != 0)) {
+            _exit(127);
+        }
+        if (pVar != nullptr) {
+            setenv("LD_PRELOAD", FAIL_CLOSE_SHIM, 1);
+            setenv(pVar, value.c_str(), 1);
+            // A sanitizer runtime must otherwise be the first library loaded.
+            const char *pAsan = getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string(pAsan ? pAsan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        }
         std::vector<char *> argv = {const_cast<char *>(SCRIVEL_EXE)};
         for (const std::string &a : args) {
             argv.push_back(const_cast<char *>(a.c_str()));
@@ -69,6 +80,13 @@ SChildResult ScrivelWithShim(const TempFolder &dir, const char *pVar, const std:
         execv(SCRIVEL_EXE, argv.data());
         _exit(127);
     });
+}
+
+// Runs scrivel with the test shim loaded and its variable pVar set to value.
+SChildResult ScrivelWithShim(const TempFolder &dir, const char *pVar, const std::string &value,
+                             const std::vector<std::string> &args)
+{
+    return ScrivelAs(dir, -1, pVar, value, args);
 }
 
 std::vector<unsigned> Words(const std::string &path)
@@ -315,13 +333,20 @@ std::vector<std::string> Listing(const TempFolder &dir)
 
 // The output file as a caller finds it after a compile: a failure leaves
 // no output (unless /N), an output that cannot be made is refused before
-// any line is read, and no file the compile read is removed.
+// any line is read, and no file the compile read is removed, nor one the
+// user may not write.
 TEST(CompileE2E, OutputFileAfterTheCompile)
 {
     struct Entry {
-        char kind; // 'f' a file holding text, 'd' a folder, 'l' a link to text, 'h' a hard link to text
+        // 'f' a file holding text, 'r' a read-only one (mode 0444), 'd' a
+        // folder, 'l' a link to text, 'h' a hard link to text
+        char kind;
         std::string name, text;
     };
+    // Who compiles: 's' the test's own user, 'u' a user other than root
+    // (nobody, when the tests run as root), 'r' root (the case is left out
+    // when the tests do not run as root).
+    enum : char { kSelf = 's', kUser = 'u', kRoot = 'r' };
     struct Case {
         std::string what;
         std::vector<Entry> before;
@@ -331,6 +356,7 @@ TEST(CompileE2E, OutputFileAfterTheCompile)
         std::string out;
         std::vector<std::string> after;
         std::string refusedName = ""; // a file system that refuses to make files so named
+        char who = kSelf;
     };
     const std::string refused = "[ERROR] TokPubOpen() Failed with FSA_OPEN_FAIL\n\n";
     const std::string bogus = Report("bogus", 0x0405, "TOK_UNKNOWN_KEYWORD", "a.qrl", 1, "\nSource : bogus\n       : ^");
@@ -370,15 +396,34 @@ TEST(CompileE2E, OutputFileAfterTheCompile)
          {"defs.qrl=" + defs}},
         {"and so does one by a hard link", {{'f', "defs.qrl", defs}, {'h', "a.zuc", "defs.qrl"}}, useDefs, {}, 12,
          isInclude, {"a.zuc=" + defs, "defs.qrl=" + defs}},
+        {"a read-only output the user may not write is refused and kept", {{'r', "a.zuc", "old"}}, "DIM a\n", {}, 12,
+         refused, {"a.zuc=old"}, "", kUser},
+        {"and so with /N", {{'r', "a.zuc", "old"}}, "DIM a\n", {"/N"}, 12, refused, {"a.zuc=old"}, "", kUser},
+        {"root's compile replaces a read-only output", {{'r', "a.zuc", "old"}}, "DIM a\n", {}, 0, "",
+         {"a.zuc: compiled"}, "", kRoot},
+        {"an open the file system refuses takes the earlier output", {{'f', "a.zuc", "old"}}, "DIM a\n", {}, 12,
+         refused, {}, ".scrivel-"},
+        {"/N keeps the earlier output where the open wrote nothing", {{'f', "a.zuc", "old"}}, "DIM a\n", {"/N"}, 12,
+         refused, {"a.zuc=old"}, ".scrivel-"},
     };
+    const bool fRoot = geteuid() == 0;
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.what);
+        if (tc.who == kRoot && !fRoot) {
+            continue;
+        }
+        // The user's own folder and files, which it may write.
+        const int uid = tc.who == kUser && fRoot ? (int)kNobody : -1;
         TempFolder dir;
         for (const Entry &e : tc.before) {
             const std::string path = dir.File(e.name);
             switch (e.kind) {
             case 'f':
                 WriteWholeFile(path, e.text);
+                break;
+            case 'r':
+                WriteWholeFile(path, e.text);
+                ASSERT_EQ(chmod(path.c_str(), 0444), 0);
                 break;
             case 'd':
                 ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
@@ -392,10 +437,16 @@ TEST(CompileE2E, OutputFileAfterTheCompile)
             }
         }
         WriteWholeFile(dir.File("a.qrl"), tc.source);
+        if (uid >= 0) {
+            for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+                ASSERT_EQ(lchown(entry.path().c_str(), (uid_t)uid, (gid_t)uid), 0);
+            }
+            ASSERT_EQ(chown(dir.Path().c_str(), (uid_t)uid, (gid_t)uid), 0);
+        }
         std::vector<std::string> args = {"a.qrl"};
         args.insert(args.end(), tc.options.begin(), tc.options.end());
-        SChildResult r = tc.refusedName.empty() ? Scrivel(dir, args)
-                                                : ScrivelWithShim(dir, "FAIL_CREATE_MATCH", tc.refusedName, args);
+        SChildResult r = tc.refusedName.empty() ? ScrivelAs(dir, uid, nullptr, "", args)
+                                                : ScrivelAs(dir, uid, "FAIL_CREATE_MATCH", tc.refusedName, args);
         EXPECT_EQ(r.mStatus, tc.status);
         EXPECT_EQ(r.mOut, tc.out);
         EXPECT_EQ(Listing(dir), tc.after);
