@@ -149,6 +149,10 @@ TEST_F(GlimmetRun, RefusedArgumentIsNamedOnStandardErrorWithADisplayToo)
     SChildEnv display;
     display.Set = { "DISPLAY=" + x.sDisplay, "QT_QPA_PLATFORM=xcb", "LSAN_OPTIONS=suppressions=" + sSuppressions };
     display.Unset = { "WAYLAND_DISPLAY" };
+    // Qt's own choice of platform, with offscreen only as the fallback.
+    SChildEnv displayOnly = display;
+    displayOnly.Set.erase(displayOnly.Set.begin() + 1);
+    displayOnly.Unset.push_back("QT_QPA_PLATFORM");
     const struct
     {
         const char *pName;
@@ -156,6 +160,7 @@ TEST_F(GlimmetRun, RefusedArgumentIsNamedOnStandardErrorWithADisplayToo)
         bool fWindowWaits;
     } aCases[] = {
         { "display", display, true },
+        { "display, no platform named", displayOnly, true },
         { "no display", NoDisplay(), false },
     };
     const std::string kLine = "glimmet: argument not accepted: FOO=1\n";
