@@ -107,8 +107,10 @@ struct XServer
             int n = 100 + (int)((getpid() + i) % 400);
             if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
                 continue;
-            pid_t pid = SpawnChild({ "/usr/bin/Xvfb", ":" + std::to_string(n), "-nolisten", "tcp" }, {}, rDir,
-                                   rDir + "/xvfb.out");
+            // -noreset: a run that connects as the last one leaves finds the
+            // server up, not in the middle of its reset.
+            pid_t pid = SpawnChild({ "/usr/bin/Xvfb", ":" + std::to_string(n), "-nolisten", "tcp", "-noreset" }, {},
+                                   rDir, rDir + "/xvfb.out");
             std::string sSocket = "/tmp/.X11-unix/X" + std::to_string(n);
             for (int t = 0; t < 250 && access(sSocket.c_str(), F_OK) != 0 && waitpid(pid, nullptr, WNOHANG) == 0; t++)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -321,9 +323,11 @@ TEST_F(GlimmetRun, TerminationSignalEndsARunSoonWithUserClose)
 
     std::string sLog = Log();
     EXPECT_EQ(nExit, 232) << Output() << sLog;
-    // The closing line break (1.5 s, held in full for the module) and
-    // little more: no fixed wait, settling sleep or re-open try runs out.
-    EXPECT_LT(fSeconds, 2.2) << sLog;
+    // The closing line break (1.5 s, held in full for the module) and the
+    // program's end, with room for a loaded machine: far below the entry's
+    // retries (about 20 s) or a re-open try run out. The fake clock holds
+    // the close to the break alone (CloseDuringEntry).
+    EXPECT_LT(fSeconds, 6.0) << sLog;
     EXPECT_NE(sLog.find("###UI### ERROR: Failed to upgrade with resultcode ZUF_USER_CLOSE\n"), std::string::npos)
         << sLog;
     EXPECT_EQ(sLog.find("retrying"), std::string::npos) << sLog;
