@@ -107,10 +107,8 @@ struct XServer
             int n = 100 + (int)((getpid() + i) % 400);
             if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
                 continue;
-            // -noreset: a run that connects as the last one leaves finds the
-            // server up, not in the middle of its reset.
-            pid_t pid = SpawnChild({ "/usr/bin/Xvfb", ":" + std::to_string(n), "-nolisten", "tcp", "-noreset" }, {},
-                                   rDir, rDir + "/xvfb.out");
+            pid_t pid = SpawnChild({ "/usr/bin/Xvfb", ":" + std::to_string(n), "-nolisten", "tcp" }, {}, rDir,
+                                   rDir + "/xvfb.out");
             std::string sSocket = "/tmp/.X11-unix/X" + std::to_string(n);
             for (int t = 0; t < 250 && access(sSocket.c_str(), F_OK) != 0 && waitpid(pid, nullptr, WNOHANG) == 0; t++)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -168,6 +166,9 @@ TEST_F(GlimmetRun, RefusedArgumentIsNamedOnStandardErrorWithADisplayToo)
     const std::string kLine = "glimmet: argument not accepted: FOO=1\n";
     for (const auto &c : aCases)
     {
+        // The last case's output must not pass for this one's before the
+        // program has started.
+        unlink((sDir + "/glimmet.out").c_str());
         pid_t pid = StartGlimmet(GLIMMET_EXE, { "COM=7", "ZUF=fw.zuf", "FOO=1" }, c.env);
         auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         int nStatus = 0;
