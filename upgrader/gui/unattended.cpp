@@ -57,7 +57,7 @@ bool NamesHeadlessPlatform(const std::string &rPlatforms)
     return false;
 }
 
-// sNamedBy: the platform the user named ("QT_QPA_PLATFORM=xcb", "-platform
+// rNamedBy: the platform the user named ("QT_QPA_PLATFORM=xcb", "-platform
 // xcb"), or empty for Qt's own choice on the display variables.
 std::string FailureText(bool fArgument, const std::string &rNamedBy)
 {
