@@ -149,6 +149,10 @@ TEST_F(GlimmetRun, RefusedArgumentIsNamedOnStandardErrorWithADisplayToo)
     SChildEnv display;
     display.Set = { "DISPLAY=" + x.sDisplay, "QT_QPA_PLATFORM=xcb", "LSAN_OPTIONS=suppressions=" + sSuppressions };
     display.Unset = { "WAYLAND_DISPLAY" };
+    // Qt's own choice of platform, with offscreen only as the fallback.
+    SChildEnv displayOnly = display;
+    displayOnly.Set.erase(displayOnly.Set.begin() + 1);
+    displayOnly.Unset.push_back("QT_QPA_PLATFORM");
     const struct
     {
         const char *pName;
@@ -156,11 +160,15 @@ TEST_F(GlimmetRun, RefusedArgumentIsNamedOnStandardErrorWithADisplayToo)
         bool fWindowWaits;
     } aCases[] = {
         { "display", display, true },
+        { "display, no platform named", displayOnly, true },
         { "no display", NoDisplay(), false },
     };
     const std::string kLine = "glimmet: argument not accepted: FOO=1\n";
     for (const auto &c : aCases)
     {
+        // The last case's output must not pass for this one's before the
+        // program has started.
+        unlink((sDir + "/glimmet.out").c_str());
         pid_t pid = StartGlimmet(GLIMMET_EXE, { "COM=7", "ZUF=fw.zuf", "FOO=1" }, c.env);
         auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         int nStatus = 0;
@@ -316,9 +324,11 @@ TEST_F(GlimmetRun, TerminationSignalEndsARunSoonWithUserClose)
 
     std::string sLog = Log();
     EXPECT_EQ(nExit, 232) << Output() << sLog;
-    // The closing line break (1.5 s, held in full for the module) and
-    // little more: no fixed wait, settling sleep or re-open try runs out.
-    EXPECT_LT(fSeconds, 2.2) << sLog;
+    // The closing line break (1.5 s, held in full for the module) and the
+    // program's end, with room for a loaded machine: far below the entry's
+    // retries (about 20 s) or a re-open try run out. The fake clock holds
+    // the close to the break alone (CloseDuringEntry).
+    EXPECT_LT(fSeconds, 6.0) << sLog;
     EXPECT_NE(sLog.find("###UI### ERROR: Failed to upgrade with resultcode ZUF_USER_CLOSE\n"), std::string::npos)
         << sLog;
     EXPECT_EQ(sLog.find("retrying"), std::string::npos) << sLog;

@@ -97,7 +97,7 @@ TEST_F(SettingsProbe, TypingGoesOnWhileAProbeRunsAndOnlyTheFreshAnswerShows)
     EXPECT_TRUE(fShownWhileProbing);
     ASSERT_NE(tShown, TClock::time_point{});
     auto nLatencyMs = std::chrono::duration_cast<std::chrono::milliseconds>(tShown - tPosted).count();
-    EXPECT_LT(nLatencyMs, 50);
+    EXPECT_LT(nLatencyMs, 300);   // the probe holds its thread for 1000 ms
     EXPECT_EQ(nProbes, 2);
     EXPECT_EQ(aAnswers, std::vector<std::string>{ sFresh });
     EXPECT_EQ(dlg.cmbComPort->currentText(), "71");

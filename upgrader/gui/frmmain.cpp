@@ -174,6 +174,13 @@ bool TfrmMain::ReadCommandLine()
     // The log opens before anything can fail, so that every ending is in it.
     if (gAtConfigTarget.Trace)
         mrTrace.OpenLog("GLIMMET.LOG");
+    // A window was asked for and cannot be shown: that comes before all else.
+    std::string sNoWindow = WindowPlatformFailure();
+    if (!sNoWindow.empty())
+    {
+        EndWithoutUser(GLIMMET_FAILURE_EXIT, sNoWindow);
+        return false;
+    }
     if (fAccepted)
         return true;
     // The usage window does not say which argument it refused.
@@ -264,9 +271,14 @@ void TfrmMain::tmrStartupTimer()
     int nExit = fOk ? 0 : GLIMMET_FAILURE_EXIT;
     if (gAtConfig.AutoExit)
         QuitApplication(nExit);
+    else if (!mfUserPresent && fOk)
+    {
+        // A good run says nothing on standard error; the log tells why it ended.
+        TraceNoUser("upgrade done; no user can close the window (AUTOEXIT closes it)");
+        QuitApplication(nExit);
+    }
     else if (!mfUserPresent)
-        EndWithoutUser(nExit, fOk ? "upgrade done; no user can close the window (AUTOEXIT closes it)"
-                                  : "upgrade failed; no user can close the window (AUTOEXIT closes it)");
+        EndWithoutUser(nExit, "upgrade failed; no user can close the window (AUTOEXIT closes it)");
 }
 
 bool TfrmMain::EditSettings(int nCode)

@@ -8,7 +8,7 @@
 int main(int argc, char **argv)
 {
     QuietQtMessages();
-    ChooseQtPlatform();
+    ChooseQtPlatform(argc, argv);
     QApplication app(argc, argv);
     // Qt has taken its own options (-platform and the like) out of argv.
     SetGlimmetArguments(argc, argv);

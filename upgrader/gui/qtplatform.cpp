@@ -84,8 +84,7 @@ void TQtPlatformOps::AssertBox(const char *pText)
         fflush(stdout);
         _exit(PosixExitCode(GLIMMET_FAILURE_EXIT));
     }
-    (void)!fprintf(stderr, "ASSERT/FAIL: %s\n", pText);
-    fflush(stderr);
+    TellStandardError(std::string("ASSERT/FAIL: ") + pText);
     QMessageBox::critical(nullptr, QStringLiteral("ASSERT/FAIL"), QString::fromLocal8Bit(pText), QMessageBox::Ok);
 }
 
