@@ -118,28 +118,69 @@ TEST(SettingsDialog, ShowsTheMessageOfEachCode)
     App();
     gAtConfig.Virtual = 0;
     TfrmComParm dlg;
-    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 1, 255);
-    EXPECT_FALSE(dlg.RichEdit->isHidden());
-    EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port does not exist on this PC");
-    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 4, 255);
-    EXPECT_TRUE(dlg.RichEdit->toPlainText().startsWith("COM port cannot be openned."));
-    // A busy port: the device, and what usually holds it on Linux.
     unsetenv("GLIMMET_COM17");
-    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 2, 17);
-    EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port is already open: another program holds /dev/ttyUSB0.\n"
-                                           "Close that program (usually a modem manager or a terminal program) "
-                                           "and try again.");
-    dlg.ShowSettingsError(77, 255);
-    EXPECT_FALSE(dlg.RichEdit->isHidden());
-    EXPECT_EQ(dlg.RichEdit->toPlainText(), "");
+    unsetenv("GLIMMET_COM255");
+    setenv("GLIMMET_COM200", "/dev/null", 1);
+    // The port texts name the device that the COM number maps to, and how
+    // to map it to another; one that fails to open gives the system's reason.
+    const struct
+    {
+        int nCode, nPort;
+        const char *pReason;
+        const char *pText;
+    } aCases[] = {
+        { SETTINGS_BAD_PORT + 1, 17, "",
+          "COM port does not exist: there is no /dev/ttyUSB0 on this system.\n"
+          "GLIMMET_COM17=<device> in the environment maps the number to another device." },
+        { SETTINGS_BAD_PORT + 1, 255, "",
+          "COM port does not exist: there is no COM255 on this system.\n"
+          "GLIMMET_COM255=<device> in the environment maps the number to another device." },
+        { SETTINGS_BAD_PORT + 2, 17, "",
+          "COM port is already open: another program holds /dev/ttyUSB0.\n"
+          "Close that program (usually a modem manager or a terminal program) and try again." },
+        { SETTINGS_BAD_PORT + 4, 200, "Inappropriate ioctl for device",
+          "COM port cannot be opened: /dev/null: Inappropriate ioctl for device.\n"
+          "It may be no serial port, or one with no hardware behind it; GLIMMET_COM200=<device> maps the number "
+          "to the module's device." },
+        { SETTINGS_BAD_PORT + 4, 17, "",
+          "COM port cannot be opened: /dev/ttyUSB0: the system gave no reason.\n"
+          "It may be no serial port, or one with no hardware behind it; GLIMMET_COM17=<device> maps the number "
+          "to the module's device." },
+        { SETTINGS_BAD_PORT + 3, 17, "",
+          "COM port cannot be opened: /dev/ttyUSB0: no port object could be made.\n"
+          "It may be no serial port, or one with no hardware behind it; GLIMMET_COM17=<device> maps the number "
+          "to the module's device." },
+        { 77, 255, "", "" },
+    };
+    for (const auto &c : aCases)
+    {
+        dlg.ShowSettingsError(c.nCode, c.nPort, c.pReason);
+        EXPECT_FALSE(dlg.RichEdit->isHidden()) << c.nCode;
+        EXPECT_EQ(dlg.RichEdit->toPlainText().toStdString(), c.pText) << c.nCode;
+    }
+    unsetenv("GLIMMET_COM200");
     dlg.ShowSettingsError(SETTINGS_OK, 255);
     EXPECT_TRUE(dlg.RichEdit->isHidden());
 
-    // An empty port box is code 256, whatever else holds.
+    // An empty port box is code 256, whatever else holds: OK shows it at
+    // once and the dialog stays.
     dlg.cmbComPort->setEditText(QString());
-    EXPECT_EQ(dlg.CheckSettings(), SETTINGS_BAD_PORT);
+    dlg.btnOKClick();
     EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port is invalid, should be between 1 and 255");
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_FALSE(dlg.Probing());
     gAtConfig.Virtual = 1;
+}
+
+// No port text names another operating system's tools or "this PC".
+TEST(SettingsDialog, PortTextsAreLinuxTexts)
+{
+    for (int nCode = SETTINGS_BAD_PORT; nCode <= SETTINGS_BAD_PORT + 4; nCode++)
+    {
+        std::string s = UpgradeUI().GetText(TfrmComParm::MessageOfCode(nCode));
+        for (const char *pWord : { "PC", "Activesync", "Hotsync", "synchronisation" })
+            EXPECT_EQ(s.find(pWord), std::string::npos) << nCode << ": " << s;
+    }
 }
 
 // Joining the device's group is advised only where the group may read and
@@ -298,7 +339,9 @@ TEST(SettingsDialog, ProbesOnceTypingPauses)
     while (t.elapsed() < 3 * TfrmComParm::CHECK_DELAY_MS)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(ops.nProbes, 1);
-    EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port does not exist on this PC");
+    EXPECT_EQ(dlg.RichEdit->toPlainText().toStdString(),
+              "COM port does not exist: there is no " + ComPortDevice(127) + " on this system.\n"
+              "GLIMMET_COM127=<device> in the environment maps the number to another device.");
     dlg.hide();
     gAtConfig.Virtual = 1;
 }

@@ -63,7 +63,7 @@ TEST_F(SettingsProbe, TypingGoesOnWhileAProbeRunsAndOnlyTheFreshAnswerShows)
     std::atomic<int> nProbes{ 0 };
     std::atomic<bool> fProbing{ false };
     TClock::time_point tPosted{};
-    dlg.Probe = [&](int nPort, const std::atomic<bool> &) {
+    dlg.Probe = [&](int nPort, const std::atomic<bool> &, std::string &) {
         fProbing = true;
         if (nProbes++ == 0)
         {
@@ -111,7 +111,7 @@ TEST_F(SettingsProbe, NoProbeOutlivesTheDialog)
     std::atomic<bool> fStarted{ false }, fEnded{ false };
     {
         TfrmComParm dlg;
-        dlg.Probe = [&](int, const std::atomic<bool> &) {
+        dlg.Probe = [&](int, const std::atomic<bool> &, std::string &) {
             fStarted = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             fEnded = true;
@@ -142,13 +142,14 @@ TEST_F(SettingsProbe, HostProbeStopsSettlingWhenAsked)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         fStop = true;
     });
+    std::string sReason;
     TClock::time_point t0 = TClock::now();
-    EXPECT_EQ(TfrmComParm::HostProbe(3, fStop), 0);
+    EXPECT_EQ(TfrmComParm::HostProbe(3, fStop, sReason), 0);
     stopper.join();
     EXPECT_LT(TClock::now() - t0, std::chrono::milliseconds(600));
     fStop = false;
     gAtConfig.Virtual = 0;
-    EXPECT_EQ(TfrmComParm::HostProbe(3, fStop), 0);
+    EXPECT_EQ(TfrmComParm::HostProbe(3, fStop, sReason), 0);
 }
 
 } // namespace
