@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
@@ -170,6 +171,40 @@ TEST(SettingsDialog, ShowsTheMessageOfEachCode)
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_FALSE(dlg.Probing());
     gAtConfig.Virtual = 1;
+}
+
+// A message taller than the box opens at its first line, which says what
+// is wrong: whether it is set while the dialog shows or before it opens.
+TEST(SettingsDialog, MessageShowsFromItsFirstLine)
+{
+    App();
+    // A device named by its stable path is long; its text takes more lines
+    // than the box shows.
+    const std::string sDevice = "/dev/serial/by-id/usb-Silicon_Labs_CP2102N_USB_to_UART_Bridge_Controller_"
+                                "4c2c0bd8a9a8eb11a0b1c1a4b8b4c8f3-if00-port0";
+    setenv("GLIMMET_COM200", sDevice.c_str(), 1);
+    for (bool fShownFirst : { true, false })
+    {
+        TfrmComParm dlg;
+        if (fShownFirst)
+        {
+            dlg.show();
+            QApplication::processEvents();
+        }
+        dlg.ShowSettingsError(SETTINGS_OK, 200);
+        dlg.ShowSettingsError(SETTINGS_BAD_PORT + 4, 200, "Input/output error");
+        dlg.show();
+        QApplication::processEvents();
+        QScrollBar *pBar = dlg.RichEdit->verticalScrollBar();
+        ASSERT_GT(pBar->maximum(), 0) << "the text fits the box: it shows no fault";
+        EXPECT_EQ(pBar->value(), 0) << fShownFirst;
+        QTextCursor top = dlg.RichEdit->cursorForPosition(QPoint(0, 0));
+        EXPECT_EQ(top.blockNumber(), 0) << fShownFirst;
+        EXPECT_LT(top.position(), 20) << fShownFirst;
+        EXPECT_TRUE(dlg.RichEdit->toPlainText().startsWith(QString::fromStdString("COM port cannot be opened: " + sDevice)));
+        dlg.hide();
+    }
+    unsetenv("GLIMMET_COM200");
 }
 
 // No port text names another operating system's tools or "this PC".
