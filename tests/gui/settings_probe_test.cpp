@@ -106,6 +106,42 @@ TEST_F(SettingsProbe, TypingGoesOnWhileAProbeRunsAndOnlyTheFreshAnswerShows)
     EXPECT_FALSE(dlg.Probing());
 }
 
+// The box changes just before the probe answers, too soon for the paused
+// typing to have asked the probe to stop: the answer, for boxes that have
+// changed since, is still dropped, and the check of the new boxes follows.
+TEST_F(SettingsProbe, AnAnswerForBoxesChangedJustBeforeItIsDropped)
+{
+    TfrmComParm dlg;
+    QLineEdit *pEdit = dlg.cmbComPort->lineEdit();
+    std::atomic<int> nProbes{ 0 };
+    std::atomic<bool> fKeyShown{ false };
+    QObject::connect(pEdit, &QLineEdit::textChanged, [&](const QString &s) { fKeyShown = fKeyShown || s == "71"; });
+    std::atomic<bool> fAskedToStop{ false };
+    dlg.Probe = [&](int nPort, const std::atomic<bool> &rfStop, std::string &) {
+        if (nProbes++ == 0)
+        {
+            PostKey(pEdit, '1');
+            for (int i = 0; i < 5000 && !fKeyShown; i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            fAskedToStop = rfStop.load();
+        }
+        return nPort == 7 ? 1 : 0;
+    };
+    std::vector<std::string> aAnswers;
+    QObject::connect(dlg.RichEdit->document(), &QTextDocument::contentsChanged, [&]() {
+        if (!dlg.RichEdit->toPlainText().isEmpty())
+            aAnswers.push_back(dlg.RichEdit->toPlainText().toStdString());
+    });
+    dlg.show();
+    pEdit->setFocus();
+    PostKey(pEdit, '7');
+
+    EXPECT_TRUE(WaitFor([&]() { return nProbes == 2 && !dlg.Probing(); }, 10000));
+    EXPECT_FALSE(fAskedToStop) << "the stop flag alone drops this answer: the order of events shows no fault";
+    EXPECT_EQ(aAnswers, std::vector<std::string>{ "Upgrade File of type specified does not exist" });
+    EXPECT_EQ(dlg.cmbComPort->currentText(), "71");
+}
+
 // The dialog ends and goes while its probe runs: the probe's thread has
 // ended by then, and its answer reaches no one.
 TEST_F(SettingsProbe, NoProbeOutlivesTheDialog)
