@@ -207,6 +207,43 @@ TEST(SettingsDialog, MessageShowsFromItsFirstLine)
     unsetenv("GLIMMET_COM200");
 }
 
+// The host's probe of what the port box names, as the user meets it: the
+// device's text with the system's reason.
+TEST(SettingsDialog, HostProbeGivesTheDeviceAndTheSystemsReason)
+{
+    App();
+    TQtPlatformOps ops(true);
+    TPlatformScope scope(&ops);
+    gAtConfig.Virtual = 0;
+    const struct
+    {
+        const char *pDevice;
+        const char *pText;
+    } aCases[] = {
+        { "/dev/null",
+          "COM port cannot be opened: /dev/null: Inappropriate ioctl for device.\nIt may be no serial port, or one "
+          "with no hardware behind it; GLIMMET_COM200=<device> maps the number to the module's device." },
+        { "/nonexistent/ttyUSB9",
+          "COM port does not exist: there is no /nonexistent/ttyUSB9 on this system.\n"
+          "GLIMMET_COM200=<device> in the environment maps the number to another device." },
+    };
+    for (const auto &c : aCases)
+    {
+        setenv("GLIMMET_COM200", c.pDevice, 1);
+        TfrmComParm dlg;
+        dlg.show();
+        dlg.cmbComPort->setEditText("200");
+        QElapsedTimer t;
+        t.start();
+        while ((dlg.tmrCheck->isActive() || dlg.Probing()) && t.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        EXPECT_EQ(dlg.RichEdit->toPlainText().toStdString(), c.pText) << c.pDevice;
+        dlg.hide();
+    }
+    unsetenv("GLIMMET_COM200");
+    gAtConfig.Virtual = 1;
+}
+
 // No port text names another operating system's tools or "this PC".
 TEST(SettingsDialog, PortTextsAreLinuxTexts)
 {
