@@ -46,6 +46,15 @@ const SCodeMessage gaCodeMessages[] = {
     { SETTINGS_BAD_PORT + 4, UIMSG_COMPORT_CANNOT_OPEN },
 };
 
+template <typename... TArgs>
+std::string Formatted(const char *pFormat, TArgs... args)
+{
+    int nLen = snprintf(nullptr, 0, pFormat, args...);
+    std::string s(nLen > 0 ? (size_t)nLen : 0, '\0');
+    snprintf(s.data(), s.size() + 1, pFormat, args...);
+    return s;
+}
+
 QLabel *NewLabel(QWidget *pParent, const char *pText, int x, int y, bool fBold = true)
 {
     QLabel *pLabel = new QLabel(QString::fromLocal8Bit(pText), pParent);
@@ -108,17 +117,8 @@ bool DeviceAccessOf(const std::string &rPath, SDeviceAccess &rAccess)
     return rAccess.NoRead || rAccess.NoWrite;
 }
 
-template <typename... TArgs>
-std::string Formatted(const char *pFormat, TArgs... args)
-{
-    int nLen = snprintf(nullptr, 0, pFormat, args...);
-    std::string s(nLen > 0 ? (size_t)nLen : 0, '\0');
-    snprintf(s.data(), s.size() + 1, pFormat, args...);
-    return s;
-}
-
-// A port message with what its text asks for put in: the device path, and
-// for some the system's reason and the COM number.
+// A message text with the device path put in.
+// Some texts also take the system's reason and the COM number.
 std::string WithDevice(int nMsgId, int nPort, const std::string &rReason)
 {
     std::string sDevice = ComPortDevice(nPort);
