@@ -56,6 +56,12 @@ int TPlatformOps::ProbePort(int)
     return 3; // no serial platform: no port object can be made
 }
 
+int TPlatformOps::ProbePortWithReason(int nPortNo, std::string &rReason)
+{
+    rReason.clear();
+    return ProbePort(nPortNo);
+}
+
 void TPlatformOps::ScanComPorts(UI8 *) {}
 
 TSerialPortBase *TPlatformOps::NewSerialPort(TSerialOnRxData *)

@@ -32,6 +32,9 @@ public:
     // Probe code of a serial port: 0 opened and closed, 1 no such port,
     // 2 already open, 3 no port object, 4 any other error.
     virtual int ProbePort(int nPortNo);
+    // ProbePort, and for a port that fails to open the system's reason in
+    // rReason (left empty where the host knows none, as by default).
+    virtual int ProbePortWithReason(int nPortNo, std::string &rReason);
     // Marks table[n] = 1 for every serial port n (1..255) the host lists.
     virtual void ScanComPorts(UI8 *pTable);
     // A new port object bound to the receive handler, or null when this

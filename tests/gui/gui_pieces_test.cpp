@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
@@ -118,28 +119,140 @@ TEST(SettingsDialog, ShowsTheMessageOfEachCode)
     App();
     gAtConfig.Virtual = 0;
     TfrmComParm dlg;
-    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 1, 255);
-    EXPECT_FALSE(dlg.RichEdit->isHidden());
-    EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port does not exist on this PC");
-    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 4, 255);
-    EXPECT_TRUE(dlg.RichEdit->toPlainText().startsWith("COM port cannot be openned."));
-    // A busy port: the device, and what usually holds it on Linux.
     unsetenv("GLIMMET_COM17");
-    dlg.ShowSettingsError(SETTINGS_BAD_PORT + 2, 17);
-    EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port is already open: another program holds /dev/ttyUSB0.\n"
-                                           "Close that program (usually a modem manager or a terminal program) "
-                                           "and try again.");
-    dlg.ShowSettingsError(77, 255);
-    EXPECT_FALSE(dlg.RichEdit->isHidden());
-    EXPECT_EQ(dlg.RichEdit->toPlainText(), "");
+    unsetenv("GLIMMET_COM255");
+    setenv("GLIMMET_COM200", "/dev/null", 1);
+    // The port texts name the device that the COM number maps to, and how
+    // to map it to another; one that fails to open gives the system's reason.
+    const struct
+    {
+        int nCode, nPort;
+        const char *pReason;
+        const char *pText;
+    } aCases[] = {
+        { SETTINGS_BAD_PORT + 1, 17, "",
+          "COM port does not exist: there is no /dev/ttyUSB0 on this system.\n"
+          "GLIMMET_COM17=<device> in the environment maps the number to another device." },
+        { SETTINGS_BAD_PORT + 1, 255, "",
+          "COM port does not exist: there is no COM255 on this system.\n"
+          "GLIMMET_COM255=<device> in the environment maps the number to another device." },
+        { SETTINGS_BAD_PORT + 2, 17, "",
+          "COM port is already open: another program holds /dev/ttyUSB0.\n"
+          "Close that program (usually a modem manager or a terminal program) and try again." },
+        { SETTINGS_BAD_PORT + 4, 200, "Inappropriate ioctl for device",
+          "COM port cannot be opened: /dev/null: Inappropriate ioctl for device.\n"
+          "It may be no serial port, or one with no hardware behind it; GLIMMET_COM200=<device> maps the number "
+          "to the module's device." },
+        { SETTINGS_BAD_PORT + 4, 17, "",
+          "COM port cannot be opened: /dev/ttyUSB0: the system gave no reason.\n"
+          "It may be no serial port, or one with no hardware behind it; GLIMMET_COM17=<device> maps the number "
+          "to the module's device." },
+        { SETTINGS_BAD_PORT + 3, 17, "",
+          "COM port cannot be opened: /dev/ttyUSB0: no port object could be made.\n"
+          "It may be no serial port, or one with no hardware behind it; GLIMMET_COM17=<device> maps the number "
+          "to the module's device." },
+        { 77, 255, "", "" },
+    };
+    for (const auto &c : aCases)
+    {
+        dlg.ShowSettingsError(c.nCode, c.nPort, c.pReason);
+        EXPECT_FALSE(dlg.RichEdit->isHidden()) << c.nCode;
+        EXPECT_EQ(dlg.RichEdit->toPlainText().toStdString(), c.pText) << c.nCode;
+    }
+    unsetenv("GLIMMET_COM200");
     dlg.ShowSettingsError(SETTINGS_OK, 255);
     EXPECT_TRUE(dlg.RichEdit->isHidden());
 
-    // An empty port box is code 256, whatever else holds.
+    // An empty port box is code 256, whatever else holds: OK shows it at
+    // once and the dialog stays.
     dlg.cmbComPort->setEditText(QString());
-    EXPECT_EQ(dlg.CheckSettings(), SETTINGS_BAD_PORT);
+    dlg.btnOKClick();
     EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port is invalid, should be between 1 and 255");
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_FALSE(dlg.Probing());
     gAtConfig.Virtual = 1;
+}
+
+// A message taller than the box opens at its first line, which says what
+// is wrong: whether it is set while the dialog shows or before it opens.
+TEST(SettingsDialog, MessageShowsFromItsFirstLine)
+{
+    App();
+    // A device named by its stable path is long; its text takes more lines
+    // than the box shows.
+    const std::string sDevice = "/dev/serial/by-id/usb-Silicon_Labs_CP2102N_USB_to_UART_Bridge_Controller_"
+                                "4c2c0bd8a9a8eb11a0b1c1a4b8b4c8f3-if00-port0";
+    setenv("GLIMMET_COM200", sDevice.c_str(), 1);
+    for (bool fShownFirst : { true, false })
+    {
+        TfrmComParm dlg;
+        if (fShownFirst)
+        {
+            dlg.show();
+            QApplication::processEvents();
+        }
+        dlg.ShowSettingsError(SETTINGS_OK, 200);
+        dlg.ShowSettingsError(SETTINGS_BAD_PORT + 4, 200, "Input/output error");
+        dlg.show();
+        QApplication::processEvents();
+        QScrollBar *pBar = dlg.RichEdit->verticalScrollBar();
+        ASSERT_GT(pBar->maximum(), 0) << "the text fits the box: it shows no fault";
+        EXPECT_EQ(pBar->value(), 0) << fShownFirst;
+        QTextCursor top = dlg.RichEdit->cursorForPosition(QPoint(0, 0));
+        EXPECT_EQ(top.blockNumber(), 0) << fShownFirst;
+        EXPECT_LT(top.position(), 20) << fShownFirst;
+        EXPECT_TRUE(dlg.RichEdit->toPlainText().startsWith(QString::fromStdString("COM port cannot be opened: " + sDevice)));
+        dlg.hide();
+    }
+    unsetenv("GLIMMET_COM200");
+}
+
+// The host's probe of what the port box names, as the user meets it: the
+// device's text with the system's reason.
+TEST(SettingsDialog, HostProbeGivesTheDeviceAndTheSystemsReason)
+{
+    App();
+    TQtPlatformOps ops(true);
+    TPlatformScope scope(&ops);
+    gAtConfig.Virtual = 0;
+    const struct
+    {
+        const char *pDevice;
+        const char *pText;
+    } aCases[] = {
+        { "/dev/null",
+          "COM port cannot be opened: /dev/null: Inappropriate ioctl for device.\nIt may be no serial port, or one "
+          "with no hardware behind it; GLIMMET_COM200=<device> maps the number to the module's device." },
+        { "/nonexistent/ttyUSB9",
+          "COM port does not exist: there is no /nonexistent/ttyUSB9 on this system.\n"
+          "GLIMMET_COM200=<device> in the environment maps the number to another device." },
+    };
+    for (const auto &c : aCases)
+    {
+        setenv("GLIMMET_COM200", c.pDevice, 1);
+        TfrmComParm dlg;
+        dlg.show();
+        dlg.cmbComPort->setEditText("200");
+        QElapsedTimer t;
+        t.start();
+        while ((dlg.tmrCheck->isActive() || dlg.Probing()) && t.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        EXPECT_EQ(dlg.RichEdit->toPlainText().toStdString(), c.pText) << c.pDevice;
+        dlg.hide();
+    }
+    unsetenv("GLIMMET_COM200");
+    gAtConfig.Virtual = 1;
+}
+
+// No port text names another operating system's tools or "this PC".
+TEST(SettingsDialog, PortTextsAreLinuxTexts)
+{
+    for (int nCode = SETTINGS_BAD_PORT; nCode <= SETTINGS_BAD_PORT + 4; nCode++)
+    {
+        std::string s = UpgradeUI().GetText(TfrmComParm::MessageOfCode(nCode));
+        for (const char *pWord : { "PC", "Activesync", "Hotsync", "synchronisation" })
+            EXPECT_EQ(s.find(pWord), std::string::npos) << nCode << ": " << s;
+    }
 }
 
 // Joining the device's group is advised only where the group may read and
@@ -298,7 +411,9 @@ TEST(SettingsDialog, ProbesOnceTypingPauses)
     while (t.elapsed() < 3 * TfrmComParm::CHECK_DELAY_MS)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(ops.nProbes, 1);
-    EXPECT_EQ(dlg.RichEdit->toPlainText(), "COM port does not exist on this PC");
+    EXPECT_EQ(dlg.RichEdit->toPlainText().toStdString(),
+              "COM port does not exist: there is no " + ComPortDevice(127) + " on this system.\n"
+              "GLIMMET_COM127=<device> in the environment maps the number to another device.");
     dlg.hide();
     gAtConfig.Virtual = 1;
 }

@@ -152,8 +152,11 @@ TEST(SerialLineAccess, DeviceTheUserMayNotOpen)
 {
     Pty pty;
     ASSERT_FALSE(pty.Slave.empty());
-    const std::string kPlain = UpgradeUI().GetText(TfrmComParm::MessageOfCode(SETTINGS_BAD_PORT + 4));
-    EXPECT_EQ(TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, kPortNo), kPlain);   // our own terminal
+    // The plain text of a port that fails to open, without the advice.
+    auto IsPlain = [](const std::string &rText, const std::string &rDevice) {
+        return rText.rfind("COM port cannot be opened: " + rDevice + ": ", 0) == 0;
+    };
+    EXPECT_TRUE(IsPlain(TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, kPortNo), pty.Slave));   // our own terminal
     auto Check = [&pty]() -> bool {
         std::string s = TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, kPortNo);
         return ProbeComPort(kPortNo) == 4
@@ -182,7 +185,7 @@ TEST(SerialLineAccess, DeviceTheUserMayNotOpen)
         EXPECT_TRUE(Check());
         chmod(pty.Slave.c_str(), 0620);
     }
-    EXPECT_EQ(TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, 255), kPlain);   // no such device
+    EXPECT_TRUE(IsPlain(TfrmComParm::SettingsErrorText(SETTINGS_BAD_PORT + 4, 255), "COM255"));   // no such device
 }
 
 } // namespace

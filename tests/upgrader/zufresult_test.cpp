@@ -82,8 +82,9 @@ TEST(Messages, TableAndLookup)
     EXPECT_STREQ(UiMessageText(-1), "GetText");
     EXPECT_STREQ(gUiMessageTable[87].mpText, "Last ID");
     EXPECT_STREQ(UiMessageText(21), "Synchonised with device (Bootloader Version %s or newer)");
-    EXPECT_STREQ(UiMessageText(12), "COM port cannot be openned.\nClose the other application, (which could be "
-                                    "Activesync, Hotsync or some other synchronisation application) and try again.");
+    EXPECT_STREQ(UiMessageText(12), "COM port cannot be opened: %s: %s.\nIt may be no serial port, or one with no "
+                                    "hardware behind it; GLIMMET_COM%d=<device> maps the number to the module's "
+                                    "device.");
     for (int i = 43; i <= 47; i++)
         EXPECT_STREQ(UiMessageText(i), "UPGRADE SUCCESS. Please power cycle the module once for normal use.");
     for (int i = 56; i <= 60; i++)

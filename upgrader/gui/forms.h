@@ -105,10 +105,13 @@ public:
     ~TfrmComParm() override;
 
     int Run(int nCode, int nPort, const TCommSettings &rSettings, const std::string &rFileName);
-    // The check of the boxes with the port probe, done before it returns.
-    int CheckSettings();
-    void ShowSettingsError(int nCode, int nPort);
+    // rReason: the system's reason for a port that failed to open.
+    void ShowSettingsError(int nCode, int nPort, const std::string &rReason = std::string());
     void FillComPortList();
+    // Starts the check of the boxes, whose probe runs on its own thread;
+    // when its answer is valid (and the boxes still say what they said at
+    // OK), the model is stored and the dialog ends with OK, else the
+    // answer's message shows.
     void btnOKClick();
     void btnFileClick();
     SDialogSettings ReadSettings() const;
@@ -122,22 +125,26 @@ public:
     // Message id shown for a settings code, or -1 for none.
     static int MessageOfCode(int nCode);
     // The dialog's text for a settings code: on Linux a port the user may
-    // not open is named with the access it lacks and how to get it.
-    static std::string SettingsErrorText(int nCode, int nPort);
+    // not open is named with the access it lacks and how to get it; other
+    // port texts name the device, and rReason is the system's reason for a
+    // port that failed to open.
+    static std::string SettingsErrorText(int nCode, int nPort, const std::string &rReason = std::string());
 
     // A typed box is checked once typing pauses this long. Its port probe
-    // then runs on a thread of its own, so that no keystroke waits for the
-    // port; an answer for boxes that have changed since is dropped.
+    // then runs on a thread of its own (as OK's does), so that no keystroke
+    // waits for the port; an answer for boxes that have changed since is
+    // dropped.
     static constexpr int CHECK_DELAY_MS = 300;
 
     // The probe code of a port number (0 opened and closed, 1 no such port,
-    // 2 already open, 3 no port object, 4 any other error). It runs away
-    // from the GUI thread: it touches no window and traces nothing, and it
-    // should end soon once rfStop is set. Tests put their own here.
-    using TPortProbe = std::function<int(int nPortNo, const std::atomic<bool> &rfStop)>;
+    // 2 already open, 3 no port object, 4 any other error), with the
+    // system's reason in rReason for a port that failed to open. It runs
+    // away from the GUI thread: it touches no window and traces nothing, and
+    // it should end soon once rfStop is set. Tests put their own here.
+    using TPortProbe = std::function<int(int nPortNo, const std::atomic<bool> &rfStop, std::string &rReason)>;
     TPortProbe Probe;
     // The host's probe, with the settling time of a virtual port.
-    static int HostProbe(int nPortNo, const std::atomic<bool> &rfStop);
+    static int HostProbe(int nPortNo, const std::atomic<bool> &rfStop, std::string &rReason);
     bool Probing() const { return mpProbe != nullptr; }
 
     TModelPictures Pictures;
@@ -162,10 +169,12 @@ private:
     // The boxes' texts, which an answer must still match to be shown.
     QStringList BoxTexts() const;
     void CheckTimerDone();
-    void StartProbe();
+    void StartProbe(bool fForOK);
     void ProbeDone(unsigned nSerial);
     // The check's end once the probe code of the boxes' port is known.
-    int FinishCheck(const SDialogSettings &rSettings, int nProbeCode);
+    int FinishCheck(const SDialogSettings &rSettings, int nProbeCode, const std::string &rReason);
+    // FinishCheck, and for OK's check with valid settings the dialog's end.
+    void AnswerCheck(const SDialogSettings &rSettings, int nProbeCode, const std::string &rReason, bool fForOK);
     // Asks a running probe to stop; its answer is dropped.
     void StopProbe();
     // Waits until no probe thread runs.
@@ -175,6 +184,7 @@ private:
     std::unique_ptr<SProbeRun> mpProbe;   // the probe running now, if any
     unsigned mnProbeSerial = 0;
     bool mfCheckAgain = false;   // boxes changed while a probe ran
+    QStringList maOKBoxes;   // OK pressed on these boxes while another probe ended
 };
 
 class TfrmTrace : public QWidget

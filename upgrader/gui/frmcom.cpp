@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -44,6 +45,15 @@ const SCodeMessage gaCodeMessages[] = {
     { SETTINGS_BAD_PORT + 3, UIMSG_COMPORT_CANNOT_OPEN },
     { SETTINGS_BAD_PORT + 4, UIMSG_COMPORT_CANNOT_OPEN },
 };
+
+template <typename... TArgs>
+std::string Formatted(const char *pFormat, TArgs... args)
+{
+    int nLen = snprintf(nullptr, 0, pFormat, args...);
+    std::string s(nLen > 0 ? (size_t)nLen : 0, '\0');
+    snprintf(s.data(), s.size() + 1, pFormat, args...);
+    return s;
+}
 
 QLabel *NewLabel(QWidget *pParent, const char *pText, int x, int y, bool fBold = true)
 {
@@ -108,16 +118,22 @@ bool DeviceAccessOf(const std::string &rPath, SDeviceAccess &rAccess)
 }
 
 // A message text with the device path put in.
-std::string WithDevice(int nMsgId, int nPort)
+// Some texts also take the system's reason and the COM number.
+std::string WithDevice(int nMsgId, int nPort, const std::string &rReason)
 {
     std::string sDevice = ComPortDevice(nPort);
     if (sDevice.empty())
         sDevice = "COM" + std::to_string(nPort);
     const char *pFormat = UpgradeUI().GetText(nMsgId);
-    int nLen = snprintf(nullptr, 0, pFormat, sDevice.c_str());
-    std::string s(nLen > 0 ? (size_t)nLen : 0, '\0');
-    snprintf(s.data(), s.size() + 1, pFormat, sDevice.c_str());
-    return s;
+    switch (nMsgId)
+    {
+    case UIMSG_COMPORT_NOT_EXIST:
+        return Formatted(pFormat, sDevice.c_str(), nPort);
+    case UIMSG_COMPORT_CANNOT_OPEN:
+        return Formatted(pFormat, sDevice.c_str(), rReason.c_str(), nPort);
+    default:
+        return Formatted(pFormat, sDevice.c_str());
+    }
 }
 
 } // namespace
@@ -236,10 +252,12 @@ TfrmComParm::TfrmComParm()
     connect(chkInLoaderMode, &QCheckBox::clicked, this, [this](bool f) { gAtConfig.InLoader = f ? 1 : 0; });
     connect(btnOK, &QPushButton::clicked, this, [this]() { btnOKClick(); });
     connect(btnQuit, &QPushButton::clicked, this, [this]() { done(QDialog::Rejected); });
-    // A check still pending when the dialog ends would probe for no one.
+    // A check still pending when the dialog ends would probe for no one;
+    // the probe's thread is told to stop and has ended when the dialog has.
     connect(this, &QDialog::finished, this, [this]() {
         tmrCheck->stop();
         StopProbe();
+        JoinProbe();
     });
     Probe = HostProbe;
 
@@ -254,10 +272,12 @@ TfrmComParm::TfrmComParm()
 struct TfrmComParm::SProbeRun
 {
     unsigned nSerial;
+    bool fForOK;   // OK's check: valid settings close the dialog
     QStringList aBoxes;
     SDialogSettings settings;
     std::atomic<bool> fStop{ false };
     int nCode = 0;
+    std::string sReason;
     std::unique_ptr<QThread> pThread;
 };
 
@@ -321,18 +341,23 @@ int TfrmComParm::MessageOfCode(int nCode)
     return -1;
 }
 
-std::string TfrmComParm::SettingsErrorText(int nCode, int nPort)
+std::string TfrmComParm::SettingsErrorText(int nCode, int nPort, const std::string &rReason)
 {
     SDeviceAccess access;
     if (nCode == SETTINGS_BAD_PORT + 4 && DeviceAccessOf(ComPortDevice(nPort), access))
         return PortAccessAdvice(access);
-    if (nCode == SETTINGS_BAD_PORT + 2)
-        return WithDevice(UIMSG_COMPORT_ALREADY_OPEN, nPort);
     int nMsgId = MessageOfCode(nCode);
-    return nMsgId >= 0 ? UpgradeUI().GetText(nMsgId) : std::string();
+    if (nMsgId < 0)
+        return std::string();
+    if (nCode <= SETTINGS_BAD_PORT)
+        return UpgradeUI().GetText(nMsgId);
+    std::string sReason = rReason;
+    if (sReason.empty())
+        sReason = nCode == SETTINGS_BAD_PORT + 3 ? "no port object could be made" : "the system gave no reason";
+    return WithDevice(nMsgId, nPort, sReason);
 }
 
-void TfrmComParm::ShowSettingsError(int nCode, int nPort)
+void TfrmComParm::ShowSettingsError(int nCode, int nPort, const std::string &rReason)
 {
     if (nCode == SETTINGS_OK)
     {
@@ -341,11 +366,15 @@ void TfrmComParm::ShowSettingsError(int nCode, int nPort)
     }
     RichEdit->show();
     RichEdit->clear();
-    std::string sText = SettingsErrorText(nCode, nPort);
+    std::string sText = SettingsErrorText(nCode, nPort, rReason);
     if (!sText.empty())
     {
         RichEdit->setTextColor(Qt::red);
         RichEdit->append(QString::fromLocal8Bit(sText.c_str()));
+        // append() follows the text to its end; a message is read from its
+        // first line, which names what is wrong.
+        RichEdit->moveCursor(QTextCursor::Start);
+        RichEdit->verticalScrollBar()->setValue(0);
     }
 }
 
@@ -368,9 +397,9 @@ QStringList TfrmComParm::BoxTexts() const
              cmbStopBits->currentText(), cmbDataBits->currentText(), txtTlkFile->text() };
 }
 
-int TfrmComParm::HostProbe(int nPortNo, const std::atomic<bool> &rfStop)
+int TfrmComParm::HostProbe(int nPortNo, const std::atomic<bool> &rfStop, std::string &rReason)
 {
-    int nCode = Platform().ProbePort(nPortNo);
+    int nCode = Platform().ProbePortWithReason(nPortNo, rReason);
     // A virtual port settles after it was opened and after it was closed;
     // a probe no longer wanted stops waiting.
     constexpr int kSettleMs = 1000, kStepMs = 10;
@@ -379,7 +408,7 @@ int TfrmComParm::HostProbe(int nPortNo, const std::atomic<bool> &rfStop)
     return nCode;
 }
 
-int TfrmComParm::FinishCheck(const SDialogSettings &rSettings, int nProbeCode)
+int TfrmComParm::FinishCheck(const SDialogSettings &rSettings, int nProbeCode, const std::string &rReason)
 {
     int nCode;
     if (nProbeCode != 0)
@@ -392,29 +421,24 @@ int TfrmComParm::FinishCheck(const SDialogSettings &rSettings, int nProbeCode)
         nCode = gAtConfigTarget.ValidateSettings(rSettings.Port, false, &rSettings.Settings,
                                                  rSettings.UpgradeFile.c_str());
     }
-    ShowSettingsError(nCode, rSettings.Port);
+    ShowSettingsError(nCode, rSettings.Port, rReason);
     return nCode;
 }
 
-int TfrmComParm::CheckSettings()
+void TfrmComParm::AnswerCheck(const SDialogSettings &rSettings, int nProbeCode, const std::string &rReason,
+                              bool fForOK)
 {
-    tmrCheck->stop();
-    StopProbe();
-    JoinProbe();
-    mfCheckAgain = false;
-    SDialogSettings d = ReadSettings();
-    if (d.Port < 1 || d.Port > 255)
-        return FinishCheck(d, 0);   // refused before any probe
-    AtConfigTarget::TraceProbeOpen(d.Port);   // traced on the GUI thread
-    std::atomic<bool> fStop{ false };
-    return FinishCheck(d, Probe(d.Port, fStop));
+    if (FinishCheck(rSettings, nProbeCode, rReason) != SETTINGS_OK || !fForOK)
+        return;
+    gAtConfig.Platform = PlatformOfText(cmbPlatform->currentText());
+    done(QDialog::Accepted);
 }
 
 void TfrmComParm::CheckTimerDone()
 {
     if (!mpProbe)
     {
-        StartProbe();
+        StartProbe(false);
         return;
     }
     // One probe at a time: the one running is for boxes that have changed
@@ -427,23 +451,24 @@ void TfrmComParm::CheckTimerDone()
     }
 }
 
-void TfrmComParm::StartProbe()
+void TfrmComParm::StartProbe(bool fForOK)
 {
     SDialogSettings d = ReadSettings();
     if (d.Port < 1 || d.Port > 255)
     {
-        FinishCheck(d, 0);
+        AnswerCheck(d, 0, std::string(), fForOK);   // refused before any probe
         return;
     }
     AtConfigTarget::TraceProbeOpen(d.Port);   // traced on the GUI thread
     auto pRun = std::make_unique<SProbeRun>();
     pRun->nSerial = ++mnProbeSerial;
+    pRun->fForOK = fForOK;
     pRun->aBoxes = BoxTexts();
     pRun->settings = d;
     SProbeRun *pShared = pRun.get();
     // The port object is made, used and freed on this thread.
     pRun->pThread.reset(QThread::create([pShared, probe = Probe]() {
-        pShared->nCode = probe(pShared->settings.Port, pShared->fStop);
+        pShared->nCode = probe(pShared->settings.Port, pShared->fStop, pShared->sReason);
     }));
     unsigned nSerial = pRun->nSerial;
     connect(pRun->pThread.get(), &QThread::finished, this, [this, nSerial]() { ProbeDone(nSerial); },
@@ -459,16 +484,21 @@ void TfrmComParm::ProbeDone(unsigned nSerial)
     mpProbe->pThread->wait();
     std::unique_ptr<SProbeRun> pRun = std::move(mpProbe);
     bool fCurrent = !pRun->fStop && pRun->aBoxes == BoxTexts();
-    if (fCurrent)
-        FinishCheck(pRun->settings, pRun->nCode);
-    else if (mfCheckAgain)
-        StartProbe();
+    bool fCheckAgain = mfCheckAgain;
+    // OK stands only for the boxes that it was pressed on.
+    bool fOKAgain = !maOKBoxes.isEmpty() && maOKBoxes == BoxTexts();
     mfCheckAgain = false;
+    maOKBoxes.clear();
+    if (fCurrent)
+        AnswerCheck(pRun->settings, pRun->nCode, pRun->sReason, pRun->fForOK);
+    else if (fCheckAgain)
+        StartProbe(fOKAgain);
 }
 
 void TfrmComParm::StopProbe()
 {
     mfCheckAgain = false;
+    maOKBoxes.clear();
     if (mpProbe)
         mpProbe->fStop = true;
 }
@@ -504,10 +534,20 @@ int TfrmComParm::Run(int nCode, int nPort, const TCommSettings &rSettings, const
 
 void TfrmComParm::btnOKClick()
 {
-    if (CheckSettings() != SETTINGS_OK)
+    tmrCheck->stop();   // OK's check covers the boxes as they are
+    if (!mpProbe)
+    {
+        StartProbe(true);
         return;
-    gAtConfig.Platform = PlatformOfText(cmbPlatform->currentText());
-    done(QDialog::Accepted);
+    }
+    // A second OK on the same boxes waits for the first one's check.
+    if (mpProbe->fForOK && !mpProbe->fStop && mpProbe->aBoxes == BoxTexts())
+        return;
+    // Any other probe is not OK's check: it stops, and OK's check starts
+    // once its thread has ended.
+    mpProbe->fStop = true;
+    mfCheckAgain = true;
+    maOKBoxes = BoxTexts();
 }
 
 void TfrmComParm::btnFileClick()

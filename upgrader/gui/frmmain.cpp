@@ -79,14 +79,16 @@ std::string RejectedArguments(const std::vector<const char *> &aArgs)
 
 std::string SettingsReason(int nCode, int nPort)
 {
-    int nMsgId = TfrmComParm::MessageOfCode(nCode);
-    std::string s = "no user can answer the settings dialog: ";
-    s += nMsgId >= 0 ? UpgradeUI().GetText(nMsgId) : "settings code " + std::to_string(nCode);
+    std::string sText = TfrmComParm::SettingsErrorText(nCode, nPort);
+    if (sText.empty())
+        sText = "settings code " + std::to_string(nCode);
+    // The setting goes with the text's first line, which says what is wrong.
+    size_t nFirstEnd = std::min(sText.find('\n'), sText.size());
     if (nCode == SETTINGS_NO_FILE)
-        s += " (ZUF=" + gAtConfigTarget.UpgradeFile + ")";
+        sText.insert(nFirstEnd, " (ZUF=" + gAtConfigTarget.UpgradeFile + ")");
     else if (nCode >= SETTINGS_BAD_PORT)
-        s += " (COM=" + std::to_string(nPort) + ")";
-    return s;
+        sText.insert(nFirstEnd, " (COM=" + std::to_string(nPort) + ")");
+    return "no user can answer the settings dialog: " + sText;
 }
 
 } // namespace

@@ -20,6 +20,7 @@ public:
     bool PumpMessages(UI32 nWaitMs) override;
     void SleepMs(UI32 nMs) override;
     int ProbePort(int nPortNo) override;
+    int ProbePortWithReason(int nPortNo, std::string &rReason) override;
     void ScanComPorts(UI8 *pTable) override;
     TSerialPortBase *NewSerialPort(TSerialOnRxData *pHandler) override;
     const char *OsName() override;

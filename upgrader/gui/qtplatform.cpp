@@ -57,6 +57,12 @@ int TQtPlatformOps::ProbePort(int nPortNo)
     return ProbeComPort(nPortNo);
 }
 
+int TQtPlatformOps::ProbePortWithReason(int nPortNo, std::string &rReason)
+{
+    rReason.clear();
+    return ProbeComPort(nPortNo, &rReason);
+}
+
 void TQtPlatformOps::ScanComPorts(UI8 *pTable)
 {
     ScanSystemComPorts(pTable);

@@ -111,7 +111,7 @@ int ComPortNumberOfDevice(const std::string &rPath)
     return 0;
 }
 
-int ProbeComPort(int nPortNo)
+int ProbeComPort(int nPortNo, std::string *pReason)
 {
     std::string sPath = ComPortDevice(nPortNo);
     if (sPath.empty() || !QFileInfo::exists(QString::fromStdString(sPath)))
@@ -123,6 +123,8 @@ int ProbeComPort(int nPortNo)
         port.close();
         return 0;
     }
+    if (pReason)
+        *pReason = OpenFailureReason(port, sPath);
     return OpenFailureCode(port, sPath);
 }
 

@@ -18,8 +18,9 @@ std::string ComPortDevice(int nPortNo);
 int ComPortNumberOfDevice(const std::string &rPath);
 
 // Probe code of a port: 0 opened and closed, 1 no such port, 2 already
-// open (busy or locked), 4 any other error (no access among them).
-int ProbeComPort(int nPortNo);
+// open (busy or locked), 4 any other error (no access among them). With
+// pReason, a failed open also gives the system's reason there.
+int ProbeComPort(int nPortNo, std::string *pReason = nullptr);
 // Marks every port that the system lists or the environment names.
 void ScanSystemComPorts(unsigned char *pTable);
 
