@@ -28,6 +28,7 @@
 #include "atupgradeuitarget.h"
 #include "forms.h"
 #include "glimmetapp.h"
+#include "portaccess.h"
 #include "qtapp.h"
 #include "serialporttarget.h"
 
