@@ -242,6 +242,15 @@ const SHeadlessCase gaHeadlessCases[] = {
     { "LineKilledMidWrite", "fw.zuf", { "hangup=4000" }, false, 232,
       "glimmet: FAIL: COM7 ({dev}): the line was lost (hang-up or device removed)\n" + kFailLine
           + "ZUF_COMPORT_OPENFAIL\n" },
+    // Gone after the loader request: every try of the entry meets the same
+    // missing device, and tells of it once.
+    { "LineGoneDuringTheEntry", "fw.zuf", { "hangup=7" }, false, 232,
+      "glimmet: FAIL: COM7 ({dev}) cannot be opened: No such file or directory\n"
+      "glimmet: Failed to initiate flash program mode\nglimmet: Module failed to enter program flash mode\n"
+          + kFailLine + "ZUF_COMPORT_OPENFAIL\n" },
+    // Away for the whole of the first entry's re-opening, back for the
+    // second: the retry overcame it, so there is nothing to tell.
+    { "GoodRunAfterAnEntryRetry", "fw.zuf", { "away=7:3" }, false, 0, "" },
 };
 
 // Each case is a test of its own, so that the slow runs go side by side.
