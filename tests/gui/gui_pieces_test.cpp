@@ -31,6 +31,7 @@
 #include "portaccess.h"
 #include "qtapp.h"
 #include "serialporttarget.h"
+#include "unattended.h"
 
 namespace {
 
@@ -373,3 +374,21 @@ TEST(TraceWindow, DoesNotOutliveTheMainWindow)
 }
 
 } // namespace
+
+// A text of several lines reaches standard error as one "glimmet: " line
+// for each of its lines, none empty and none running into the next.
+TEST(StandardError, EachLineOfATextIsALineOfItsOwn)
+{
+    const struct { const char *pText, *pStderr; } aCases[] = {
+        { "one", "glimmet: one\n" },
+        { "one\ntwo", "glimmet: one\nglimmet: two\n" },
+        { "\none\n\n\ntwo\n", "glimmet: one\nglimmet: two\n" },
+        { "", "" },
+    };
+    for (const auto &c : aCases)
+    {
+        testing::internal::CaptureStderr();
+        TellStandardError(c.pText);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.pStderr) << c.pText;
+    }
+}

@@ -24,6 +24,22 @@ std::string ModeText(unsigned nMode)
     return s;
 }
 
+// The advice after its opening words, which say what the user may not do.
+std::string AdviceOpeningWith(const char *pOpening, const SDeviceAccess &rAccess)
+{
+    const char *pMissing = rAccess.NoRead && rAccess.NoWrite ? "read and write" : rAccess.NoRead ? "read" : "write";
+    std::string s = pOpening + std::string(pMissing) + " " + rAccess.Path;
+    bool fGroupMayUse = (rAccess.Mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    if (fGroupMayUse && rAccess.Gid != 0)
+        return s + " (it belongs to the group " + rAccess.Group + ").\nAdd yourself to that group (sudo usermod -aG "
+            + rAccess.Group + " $USER), log out and in again, and try again.";
+    std::string sName = rAccess.Path.substr(rAccess.Path.rfind('/') + 1);
+    return s + " (owner " + rAccess.Owner + ", group " + rAccess.Group + ", mode " + ModeText(rAccess.Mode)
+        + ").\nJoining its group would not help. A udev rule that gives the device to a group of yours does, for"
+          " example\nKERNEL==\"" + sName + "\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
+          "or ask the administrator for access.";
+}
+
 } // namespace
 
 bool DeviceAccessOf(const std::string &rPath, SDeviceAccess &rAccess)
@@ -45,15 +61,10 @@ bool DeviceAccessOf(const std::string &rPath, SDeviceAccess &rAccess)
 
 std::string PortAccessAdvice(const SDeviceAccess &rAccess)
 {
-    const char *pMissing = rAccess.NoRead && rAccess.NoWrite ? "read and write" : rAccess.NoRead ? "read" : "write";
-    std::string s = "COM port cannot be opened: you may not " + std::string(pMissing) + " " + rAccess.Path;
-    bool fGroupMayUse = (rAccess.Mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
-    if (fGroupMayUse && rAccess.Gid != 0)
-        return s + " (it belongs to the group " + rAccess.Group + ").\nAdd yourself to that group (sudo usermod -aG "
-            + rAccess.Group + " $USER), log out and in again, and try again.";
-    std::string sName = rAccess.Path.substr(rAccess.Path.rfind('/') + 1);
-    return s + " (owner " + rAccess.Owner + ", group " + rAccess.Group + ", mode " + ModeText(rAccess.Mode)
-        + ").\nJoining its group would not help. A udev rule that gives the device to a group of yours does, for"
-          " example\nKERNEL==\"" + sName + "\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
-          "or ask the administrator for access.";
+    return AdviceOpeningWith("COM port cannot be opened: you may not ", rAccess);
+}
+
+std::string OpenFailureAdvice(const SDeviceAccess &rAccess)
+{
+    return AdviceOpeningWith("You may not ", rAccess);
 }

@@ -13,6 +13,7 @@
 
 #include "atconfig.h"
 #include "platform.h"
+#include "portaccess.h"
 
 namespace {
 
@@ -207,6 +208,10 @@ bool TSerialPortTarget::Open(const char *pPort, int nBaud, int nParity, int nSto
     if (!fOk || !mpPort->open(QIODevice::ReadWrite))
     {
         msLastError = msName + " cannot be opened: " + OpenFailureReason(*mpPort, sPath);
+        // A user without access learns below the reason how to get it.
+        SDeviceAccess access;
+        if (DeviceAccessOf(sPath, access))
+            msLastError += "\n" + OpenFailureAdvice(access);
         FreePort();
         return false;
     }
