@@ -250,7 +250,7 @@ const SHeadlessCase gaHeadlessCases[] = {
     // A retry that then succeeds is no failure to report.
     { "GoodRunAfterASyncRetry", "fw.zuf", { "silent=128:1" }, false, 0, "" },
     { "ModuleRefusesAWrite", "fw.zuf", { "fail=w:1" }, false, 232,
-      "glimmet: BOOT LOADER ERROR: Flash Write Error\n" + kFailLine + "ZUF_NOT_ACK\n" },
+      "glimmet: BOOT LOADER ERROR: Flash Write Error\n" + kFailLine + "ZUF_NOT_ACK on COM7 ({dev})\n" },
     { "CutFile", "cut.zuf", { "-" }, false, 232,
       "glimmet: FAIL: upgrade file \"cut.zuf\" rejected: FRM_PACKET_INCOMPLETE\n" },
     // The reason, then how to get access: each line of it a line of its own.
@@ -265,6 +265,9 @@ const SHeadlessCase gaHeadlessCases[] = {
       "glimmet: Add yourself to that group (sudo usermod -aG {group} $USER), log out and in again, and try "
       "again.\n" + kFailLine + "ZUF_COMPORT_OPENFAIL\n",
       0660, 20 },
+    { "ModuleNeverSynchronises", "fw.zuf", { "silent=128:3" }, false, 232,
+      "glimmet: Failed to initiate flash program mode\nglimmet: Module failed to enter program flash mode\n"
+          + kFailLine + "ZUF_RESP_TIMEOUT on COM7 ({dev})\n" },
     // Gone after the loader request: every try of the entry meets the same
     // missing device, and tells of it once.
     { "LineGoneDuringTheEntry", "fw.zuf", { "hangup=7" }, false, 232,

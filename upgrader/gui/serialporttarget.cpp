@@ -91,6 +91,12 @@ std::string ComPortDevice(int nPortNo)
     return std::string();
 }
 
+std::string ComPortName(int nPortNo)
+{
+    std::string sPath = ComPortDevice(nPortNo);
+    return "COM" + std::to_string(nPortNo) + (sPath.empty() ? "" : " (" + sPath + ")");
+}
+
 int ComPortNumberOfDevice(const std::string &rPath)
 {
     for (const SDeviceRange &r : gaDeviceRanges)
@@ -180,7 +186,7 @@ bool TSerialPortTarget::Open(const char *pPort, int nBaud, int nParity, int nSto
 {
     int nPortNo = pPort ? atoi(pPort) : 0;
     std::string sPath = ComPortDevice(nPortNo);
-    msName = "COM" + std::to_string(nPortNo) + (sPath.empty() ? "" : " (" + sPath + ")");
+    msName = ComPortName(nPortNo);
     msLastError.clear();
     if (!mpPort)
         mpPort = new QSerialPort;
