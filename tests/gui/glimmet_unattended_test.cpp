@@ -239,7 +239,7 @@ const std::string kFailLine = "glimmet: ERROR: Failed to upgrade with resultcode
 // A port of mode 0600 that only root may open.
 const std::string kForbiddenPortStderr =
     "glimmet: FAIL: COM7 ({dev}) cannot be opened: Permission denied\n"
-    "glimmet: You may not read and write {dev} (owner root, group root, mode crw-------).\n"
+    "glimmet: You may not read and write the device (owner root, group root, mode crw-------).\n"
     "glimmet: Joining its group would not help. A udev rule that gives the device to a group of yours does, for "
     "example\n"
     "glimmet: KERNEL==\"com7\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
@@ -261,7 +261,7 @@ const SHeadlessCase gaHeadlessCases[] = {
     // A group may use the port: joining it is the advice.
     { "ForbiddenPortOfAGroup", "fw.zuf", { "-" }, true, 232,
       "glimmet: FAIL: COM7 ({dev}) cannot be opened: Permission denied\n"
-      "glimmet: You may not read and write {dev} (it belongs to the group {group}).\n"
+      "glimmet: You may not read and write the device (it belongs to the group {group}).\n"
       "glimmet: Add yourself to that group (sudo usermod -aG {group} $USER), log out and in again, and try "
       "again.\n" + kFailLine + "ZUF_COMPORT_OPENFAIL\n",
       0660, 20 },
@@ -281,7 +281,7 @@ const SHeadlessCase gaHeadlessCases[] = {
     // the log holds as they are shown; a script still reads it here.
     { "ForbiddenPortWithADisplay", "fw.zuf", { "-" }, true, 232, kForbiddenPortStderr, 0600, 0, true,
       "###UI### FAIL: COM7 ({dev}) cannot be opened: Permission denied\n"
-      "You may not read and write {dev} (owner root, group root, mode crw-------).\n"
+      "You may not read and write the device (owner root, group root, mode crw-------).\n"
       "Joining its group would not help. A udev rule that gives the device to a group of yours does, for example\n"
       "KERNEL==\"com7\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
       "or ask the administrator for access.\n" },

@@ -24,17 +24,21 @@ std::string ModeText(unsigned nMode)
     return s;
 }
 
-// The advice after its opening words, which say what the user may not do.
-std::string AdviceOpeningWith(const char *pOpening, const SDeviceAccess &rAccess)
+const char *MissingAccess(const SDeviceAccess &rAccess)
 {
-    const char *pMissing = rAccess.NoRead && rAccess.NoWrite ? "read and write" : rAccess.NoRead ? "read" : "write";
-    std::string s = pOpening + std::string(pMissing) + " " + rAccess.Path;
+    return rAccess.NoRead && rAccess.NoWrite ? "read and write" : rAccess.NoRead ? "read" : "write";
+}
+
+// The advice after its opening words, which say what the user may not do.
+std::string AdviceAfter(const std::string &rOpening, const SDeviceAccess &rAccess)
+{
     bool fGroupMayUse = (rAccess.Mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
     if (fGroupMayUse && rAccess.Gid != 0)
-        return s + " (it belongs to the group " + rAccess.Group + ").\nAdd yourself to that group (sudo usermod -aG "
-            + rAccess.Group + " $USER), log out and in again, and try again.";
+        return rOpening + " (it belongs to the group " + rAccess.Group
+            + ").\nAdd yourself to that group (sudo usermod -aG " + rAccess.Group
+            + " $USER), log out and in again, and try again.";
     std::string sName = rAccess.Path.substr(rAccess.Path.rfind('/') + 1);
-    return s + " (owner " + rAccess.Owner + ", group " + rAccess.Group + ", mode " + ModeText(rAccess.Mode)
+    return rOpening + " (owner " + rAccess.Owner + ", group " + rAccess.Group + ", mode " + ModeText(rAccess.Mode)
         + ").\nJoining its group would not help. A udev rule that gives the device to a group of yours does, for"
           " example\nKERNEL==\"" + sName + "\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
           "or ask the administrator for access.";
@@ -61,10 +65,12 @@ bool DeviceAccessOf(const std::string &rPath, SDeviceAccess &rAccess)
 
 std::string PortAccessAdvice(const SDeviceAccess &rAccess)
 {
-    return AdviceOpeningWith("COM port cannot be opened: you may not ", rAccess);
+    return AdviceAfter("COM port cannot be opened: you may not " + std::string(MissingAccess(rAccess)) + " "
+                           + rAccess.Path,
+                       rAccess);
 }
 
 std::string OpenFailureAdvice(const SDeviceAccess &rAccess)
 {
-    return AdviceOpeningWith("You may not ", rAccess);
+    return AdviceAfter("You may not " + std::string(MissingAccess(rAccess)) + " the device", rAccess);
 }

@@ -26,8 +26,8 @@ bool DeviceAccessOf(const std::string &rPath, SDeviceAccess &rAccess);
 // that gives read and write access and the group is not root's; otherwise
 // the owner and mode, and who can change them.
 std::string PortAccessAdvice(const SDeviceAccess &rAccess);
-// The same advice below a line that already says the device cannot be
-// opened and why: it starts "You may not ...".
+// The same advice below a line that already names the device and says why
+// it cannot be opened: it starts "You may not read and write the device".
 std::string OpenFailureAdvice(const SDeviceAccess &rAccess);
 
 #endif
