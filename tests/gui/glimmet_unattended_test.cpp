@@ -314,10 +314,11 @@ TEST_P(HeadlessRun, TellsOnStandardErrorWhyItFailed)
         if (pX->nPid < 0)
             GTEST_SKIP() << "no Xvfb: no display to show the window on";
         // The desktop's message bus library keeps a block to the end; that
-        // is no leak of the program's.
+        // is no leak of the program's, and no line of its standard error.
         std::string sSuppressions = sDir + "/lsan.supp";
         ASSERT_TRUE(WriteWholeFile(sSuppressions, "leak:libdbus-1.so\n"));
-        env.Set = { "DISPLAY=" + pX->sDisplay, "QT_QPA_PLATFORM=xcb", "LSAN_OPTIONS=suppressions=" + sSuppressions };
+        env.Set = { "DISPLAY=" + pX->sDisplay, "QT_QPA_PLATFORM=xcb",
+                    "LSAN_OPTIONS=print_suppressions=0:suppressions=" + sSuppressions };
         env.Unset = { "WAYLAND_DISPLAY" };
     }
     // Qt would warn of this on every run without a desktop session.
