@@ -164,10 +164,37 @@ bool TBootLdrAtmel91::OpenPortRetry(const char *pCom, int nBaud, int nParity, in
 void TBootLdrAtmel91::ReportPortFailure()
 {
     std::string sWhy = Port ? Port->LastError() : std::string();
-    if (sWhy.empty() || sWhy == msPortFailureShown)
+    if (sWhy.empty())
         return;
-    msPortFailureShown = sWhy;
-    UpgradeUI().PrintStr(UIMSG_FAIL, sWhy.c_str());
+    if (mfHoldingPortFailures)
+        maHeldPortFailures.push_back(sWhy);
+    else
+        ShowPortFailure(sWhy);
+}
+
+void TBootLdrAtmel91::ShowPortFailure(const std::string &rWhy)
+{
+    if (rWhy == msPortFailureShown)
+        return;
+    msPortFailureShown = rWhy;
+    UpgradeUI().PrintStr(UIMSG_FAIL, rWhy.c_str());
+}
+
+void TBootLdrAtmel91::HoldPortFailures()
+{
+    maHeldPortFailures.clear();
+    mfHoldingPortFailures = true;
+}
+
+void TBootLdrAtmel91::EndHoldingPortFailures(bool fTell)
+{
+    mfHoldingPortFailures = false;
+    if (fTell)
+    {
+        for (const std::string &sWhy : maHeldPortFailures)
+            ShowPortFailure(sWhy);
+    }
+    maHeldPortFailures.clear();
 }
 
 void TBootLdrAtmel91::ClosePort()
@@ -451,6 +478,9 @@ UI16 TBootLdrAtmel91::Open()
         return ZUF_COMPORT_OPENFAIL;
 
     UI16 r = 0;
+    // A port that fails a try may work again for the next one: a run that
+    // then succeeds has no failure to tell.
+    HoldPortFailures();
     for (int nTry = 0; nTry < 3; nTry++)
     {
         r = EnterLoader();
@@ -462,9 +492,13 @@ UI16 TBootLdrAtmel91::Open()
                 break;
         }
         if (r == ZUF_USER_CLOSE || BootLdrPumpMessages(0))
+        {
+            EndHoldingPortFailures(true);
             return ZUF_USER_CLOSE;   // the window is closing: no retry
+        }
         ui.Print(fEntered ? UIMSG_SYNC_RETRY : UIMSG_ENTER_RETRY);
     }
+    EndHoldingPortFailures(RESULT_IS_FAIL(r));
     if (RESULT_IS_FAIL(r))
     {
         ui.Print(UIMSG_FLASH_MODE_FAIL);

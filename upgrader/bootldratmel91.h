@@ -8,6 +8,8 @@
 // platform id.
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "bootldrbase.h"
 #include "serialport.h"
@@ -107,7 +109,15 @@ public:
     TBootLdrAtmelOnRxData *RxHandler;
 
 private:
+    // Port failures of a loader entry that may still be tried again: told
+    // once the entry gives up, dropped when a try succeeds.
+    void HoldPortFailures();
+    void EndHoldingPortFailures(bool fTell);
+    void ShowPortFailure(const std::string &rWhy);
+
     std::string msPortFailureShown;
+    bool mfHoldingPortFailures = false;
+    std::vector<std::string> maHeldPortFailures;
 
 protected:
     // --- port ---
@@ -126,7 +136,8 @@ protected:
     void FlushAll();
     // Shows the port's own account of its failure (which device, and why)
     // as a failure line, each distinct one once: the result code alone does
-    // not tell a refused open from a lost line.
+    // not tell a refused open from a lost line. While the loader entry may
+    // still be tried again, the account waits for its outcome.
     void ReportPortFailure();
 
     // --- time ---

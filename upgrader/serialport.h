@@ -61,8 +61,9 @@ public:
     virtual int GetBlock(UI8 *pBuffer, int nCount) = 0;
     // What last went wrong with the port, for the user: the port, the device
     // it maps to and what happened (an open that failed and the system's
-    // reason, or a line that was lost). Empty while nothing went wrong, and
-    // from a port that cannot tell.
+    // reason, or a line that was lost); where the user lacks access to the
+    // device, further lines say how to get it. Empty while nothing went
+    // wrong, and from a port that cannot tell.
     virtual std::string LastError() const { return std::string(); }
 
 protected:

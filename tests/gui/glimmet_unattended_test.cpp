@@ -13,6 +13,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,7 +228,13 @@ struct SHeadlessCase
     std::vector<std::string> aModule;   // ptybridge options; "-": no module at all
     bool fForbidden;                    // a port the user may not open, and no module
     int nExit;
-    std::string sStderr;                // "{dev}" stands for the device of COM7
+    std::string sStderr;                // "{dev}" stands for the device of COM7,
+                                        // "{group}" for the name of nPortGid
+    unsigned nPortMode = 0600;          // of the port the user may not open
+    unsigned nPortGid = 0;              // its group
+    bool fDisplay = false;              // a display that a user could answer
+    std::string sLogOnce = "";          // the run has TRACE, and its log holds
+                                        // this once ("{dev}" as above)
 };
 
 void PrintTo(const SHeadlessCase &rCase, std::ostream *pOut)
@@ -237,19 +244,55 @@ void PrintTo(const SHeadlessCase &rCase, std::ostream *pOut)
 
 const std::string kFailLine = "glimmet: ERROR: Failed to upgrade with resultcode ";
 
+// A port of mode 0600 that only root may open.
+const std::string kForbiddenPortStderr =
+    "glimmet: FAIL: COM7 ({dev}) cannot be opened: Permission denied\n"
+    "glimmet: You may not read and write the device (owner root, group root, mode crw-------).\n"
+    "glimmet: Joining its group would not help. A udev rule that gives the device to a group of yours does, for "
+    "example\n"
+    "glimmet: KERNEL==\"com7\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
+    "glimmet: or ask the administrator for access.\n" + kFailLine + "ZUF_COMPORT_OPENFAIL\n";
+
 const SHeadlessCase gaHeadlessCases[] = {
     { "GoodRun", "fw.zuf", {}, false, 0, "" },
     // A retry that then succeeds is no failure to report.
     { "GoodRunAfterASyncRetry", "fw.zuf", { "silent=128:1" }, false, 0, "" },
     { "ModuleRefusesAWrite", "fw.zuf", { "fail=w:1" }, false, 232,
-      "glimmet: BOOT LOADER ERROR: Flash Write Error\n" + kFailLine + "ZUF_NOT_ACK\n" },
+      "glimmet: BOOT LOADER ERROR: Flash Write Error\n" + kFailLine + "ZUF_NOT_ACK on COM7 ({dev})\n" },
     { "CutFile", "cut.zuf", { "-" }, false, 232,
       "glimmet: FAIL: upgrade file \"cut.zuf\" rejected: FRM_PACKET_INCOMPLETE\n" },
-    { "ForbiddenPort", "fw.zuf", { "-" }, true, 232,
-      "glimmet: FAIL: COM7 ({dev}) cannot be opened: Permission denied\n" + kFailLine + "ZUF_COMPORT_OPENFAIL\n" },
+    // The reason, then how to get access: each line of it a line of its own.
+    { "ForbiddenPort", "fw.zuf", { "-" }, true, 232, kForbiddenPortStderr },
     { "LineKilledMidWrite", "fw.zuf", { "hangup=4000" }, false, 232,
       "glimmet: FAIL: COM7 ({dev}): the line was lost (hang-up or device removed)\n" + kFailLine
           + "ZUF_COMPORT_OPENFAIL\n" },
+    // A group may use the port: joining it is the advice.
+    { "ForbiddenPortOfAGroup", "fw.zuf", { "-" }, true, 232,
+      "glimmet: FAIL: COM7 ({dev}) cannot be opened: Permission denied\n"
+      "glimmet: You may not read and write the device (it belongs to the group {group}).\n"
+      "glimmet: Add yourself to that group (sudo usermod -aG {group} $USER), log out and in again, and try "
+      "again.\n" + kFailLine + "ZUF_COMPORT_OPENFAIL\n",
+      0660, 20 },
+    { "ModuleNeverSynchronises", "fw.zuf", { "silent=128:3" }, false, 232,
+      "glimmet: Failed to initiate flash program mode\nglimmet: Module failed to enter program flash mode\n"
+          + kFailLine + "ZUF_RESP_TIMEOUT on COM7 ({dev})\n" },
+    // Gone after the loader request: every try of the entry meets the same
+    // missing device, and tells of it once.
+    { "LineGoneDuringTheEntry", "fw.zuf", { "hangup=7" }, false, 232,
+      "glimmet: FAIL: COM7 ({dev}) cannot be opened: No such file or directory\n"
+      "glimmet: Failed to initiate flash program mode\nglimmet: Module failed to enter program flash mode\n"
+          + kFailLine + "ZUF_COMPORT_OPENFAIL\n" },
+    // Away for the whole of the first entry's re-opening, back for the
+    // second: the retry overcame it, so there is nothing to tell.
+    { "GoodRunAfterAnEntryRetry", "fw.zuf", { "away=7:3" }, false, 0, "" },
+    // With a display the user reads the advice in the window, whose lines
+    // the log holds as they are shown; a script still reads it here.
+    { "ForbiddenPortWithADisplay", "fw.zuf", { "-" }, true, 232, kForbiddenPortStderr, 0600, 0, true,
+      "###UI### FAIL: COM7 ({dev}) cannot be opened: Permission denied\n"
+      "You may not read and write the device (owner root, group root, mode crw-------).\n"
+      "Joining its group would not help. A udev rule that gives the device to a group of yours does, for example\n"
+      "KERNEL==\"com7\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
+      "or ask the administrator for access.\n" },
 };
 
 // Each case is a test of its own, so that the slow runs go side by side.
@@ -266,35 +309,67 @@ TEST_P(HeadlessRun, TellsOnStandardErrorWhyItFailed)
     ZufBuilder cutFile;
     cutFile.Raw(cut);
     ASSERT_TRUE(cutFile.WriteFile(sDir + "/cut.zuf"));
-    // Nothing to read the files and run the program from for another user.
-    ASSERT_EQ(chmod(sDir.c_str(), 0755), 0);
+    // Nothing to read the files and run the program from for another user;
+    // with TRACE it writes its log there.
+    ASSERT_EQ(chmod(sDir.c_str(), c.sLogOnce.empty() ? 0755 : 0777), 0);
 
     std::unique_ptr<SilentLine> pLine;
     SChildEnv env = NoDisplay();
+    std::unique_ptr<XServer> pX;
+    if (c.fDisplay)
+    {
+        pX = std::make_unique<XServer>(sDir);
+        if (pX->nPid < 0)
+            GTEST_SKIP() << "no Xvfb: no display to show the window on";
+        // The desktop's message bus library keeps a block to the end; that
+        // is no leak of the program's, and no line of its standard error.
+        std::string sSuppressions = sDir + "/lsan.supp";
+        ASSERT_TRUE(WriteWholeFile(sSuppressions, "leak:libdbus-1.so\n"));
+        env.Set = { "DISPLAY=" + pX->sDisplay, "QT_QPA_PLATFORM=xcb",
+                    "LSAN_OPTIONS=print_suppressions=0:suppressions=" + sSuppressions };
+        env.Unset = { "WAYLAND_DISPLAY" };
+    }
     // Qt would warn of this on every run without a desktop session.
     env.Unset.push_back("XDG_RUNTIME_DIR");
     if (c.fForbidden)
     {
+        // Root may open anything: the run goes as nobody, on a port whose
+        // owner, group and mode only root can set.
+        if (geteuid() != 0)
+            GTEST_SKIP() << "not root: the port's owner and group cannot be set";
         pLine = std::make_unique<SilentLine>(sLink);
         ASSERT_FALSE(pLine->sSlave.empty());
-        // Root may open anything: the run goes as nobody.
-        ASSERT_EQ(chmod(pLine->sSlave.c_str(), geteuid() == 0 ? 0600 : 0), 0);
-        if (geteuid() == 0)
-            env.Uid = 65534;
+        ASSERT_EQ(chown(pLine->sSlave.c_str(), 0, c.nPortGid), 0);
+        ASSERT_EQ(chmod(pLine->sSlave.c_str(), c.nPortMode), 0);
+        env.Uid = 65534;
     }
     else if (c.aModule.empty() || c.aModule[0] != "-")
     {
         StartModule(PLATFORMID_QA100, c.aModule);
     }
-    int nExit = RunGlimmet(GLIMMET_EXE, { "COM=7", std::string("ZUF=") + c.pZuf, "TGT=QA100", "AUTOMODE",
-                                          "AUTOEXIT" },
-                           env, 90);
+    std::vector<std::string> aArgs = { "COM=7", std::string("ZUF=") + c.pZuf, "TGT=QA100", "AUTOMODE", "AUTOEXIT" };
+    if (!c.sLogOnce.empty())
+        aArgs.push_back("TRACE");
+    int nExit = RunGlimmet(GLIMMET_EXE, aArgs, env, 90);
 
-    std::string sWanted = c.sStderr;
-    for (size_t n; (n = sWanted.find("{dev}")) != std::string::npos;)
-        sWanted.replace(n, 5, sLink);
+    const struct group *pGroup = getgrgid(c.nPortGid);
+    std::string sGroup = pGroup ? pGroup->gr_name : std::to_string(c.nPortGid);
+    auto filled = [&](std::string s) {
+        for (size_t n; (n = s.find("{dev}")) != std::string::npos;)
+            s.replace(n, 5, sLink);
+        for (size_t n; (n = s.find("{group}")) != std::string::npos;)
+            s.replace(n, 7, sGroup);
+        return s;
+    };
     EXPECT_EQ(nExit, c.nExit) << Output();
-    EXPECT_EQ(Output(), sWanted);
+    EXPECT_EQ(Output(), filled(c.sStderr));
+    if (!c.sLogOnce.empty())
+    {
+        std::string sLog = Log(), sOnce = filled(c.sLogOnce);
+        size_t nAt = sLog.find(sOnce);
+        EXPECT_NE(nAt, std::string::npos) << sLog;
+        EXPECT_EQ(sLog.find(sOnce, nAt + 1), std::string::npos) << sLog;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GlimmetRun, HeadlessRun, ::testing::ValuesIn(gaHeadlessCases),

@@ -29,8 +29,11 @@
 #include "atupgradeuitarget.h"
 #include "forms.h"
 #include "glimmetapp.h"
+#include "portaccess.h"
 #include "qtapp.h"
 #include "serialporttarget.h"
+#include "uimessages.h"
+#include "unattended.h"
 
 namespace {
 
@@ -484,6 +487,60 @@ TEST(TraceWindow, DoesNotOutliveTheMainWindow)
     EXPECT_EQ(app.exec(), 0);
     trace.AddLine("after");
     EXPECT_EQ(trace.TraceMemo->toPlainText(), "after");
+}
+
+// On standard error a failed run's closing line names the port, where no
+// failure line of the run has named it already; the window keeps the line
+// as it is.
+TEST(MainFormUi, ClosingLineOfAFailedRunNamesItsPortOnStandardError)
+{
+    App();
+    const AtConfig saved = gAtConfig;
+    setenv("GLIMMET_COM7", "/dev/ttyUSB9", 1);
+    gAtConfig.SetComPort(7);
+    AtUpgradeUITarget ui;
+    QTextEdit view;
+    QPushButton button;
+    ui.RichEdit = &view;
+    ui.Button = &button;
+    // Two runs, as MULTI makes them: the first tells of its port in a
+    // failure line, the second does not.
+    testing::internal::CaptureStderr();
+    ui.PrintStr(UIMSG_FAIL, "COM7 (/dev/ttyUSB9): the line was lost (hang-up or device removed)");
+    ui.PrintStr(UIMSG_UPGRADE_FAILED, "ZUF_COMPORT_OPENFAIL");
+    ui.Print(UIMSG_UNEXPECTED_NACK);
+    ui.PrintStr(UIMSG_UPGRADE_FAILED, "ZUF_NOT_ACK");
+    std::string sStderr = testing::internal::GetCapturedStderr();
+    unsetenv("GLIMMET_COM7");
+    gAtConfig = saved;
+
+    EXPECT_EQ(sStderr, "glimmet: FAIL: COM7 (/dev/ttyUSB9): the line was lost (hang-up or device removed)\n"
+                       "glimmet: ERROR: Failed to upgrade with resultcode ZUF_COMPORT_OPENFAIL\n"
+                       "glimmet: Unexpected NACK\n"
+                       "glimmet: ERROR: Failed to upgrade with resultcode ZUF_NOT_ACK on COM7 (/dev/ttyUSB9)\n");
+    EXPECT_EQ(view.toPlainText().toStdString(),
+              "FAIL: COM7 (/dev/ttyUSB9): the line was lost (hang-up or device removed)\n"
+              "ERROR: Failed to upgrade with resultcode ZUF_COMPORT_OPENFAIL\n"
+              "Unexpected NACK\n"
+              "ERROR: Failed to upgrade with resultcode ZUF_NOT_ACK");
+}
+
+// A text of several lines reaches standard error as one "glimmet: " line
+// for each of its lines, none empty and none running into the next.
+TEST(StandardError, EachLineOfATextIsALineOfItsOwn)
+{
+    const struct { const char *pText, *pStderr; } aCases[] = {
+        { "one", "glimmet: one\n" },
+        { "one\ntwo", "glimmet: one\nglimmet: two\n" },
+        { "\none\n\n\ntwo\n", "glimmet: one\nglimmet: two\n" },
+        { "", "" },
+    };
+    for (const auto &c : aCases)
+    {
+        testing::internal::CaptureStderr();
+        TellStandardError(c.pText);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.pStderr) << c.pText;
+    }
 }
 
 } // namespace

@@ -11,6 +11,10 @@
 //   hangup=N     after N bytes from the host the line is gone: both sides
 //                of the terminal close and LINK goes, as when an adapter
 //                is pulled
+//   away=N:K     after N bytes from the host the device is away for a
+//                while, as an adapter that starts anew: LINK is a file that
+//                is no terminal until the host has tried K times to open
+//                it, then the same terminal is back
 
 #include <cerrno>
 #include <csignal>
@@ -20,6 +24,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -99,6 +104,8 @@ int main(int argc, char **argv)
     int nSilentByte = -1;
     int nSilentTimes = 0;
     long long nHangUpAfter = -1;
+    long long nAwayAfter = -1;
+    int nAwayOpens = 0;
     for (int i = 4; i < argc; i++)
     {
         if (sscanf(argv[i], "fail=%c:%d", &cFailLetter, &nFailCode) == 2)
@@ -106,6 +113,8 @@ int main(int argc, char **argv)
         if (sscanf(argv[i], "silent=%d:%d", &nSilentByte, &nSilentTimes) == 2)
             continue;
         if (sscanf(argv[i], "hangup=%lld", &nHangUpAfter) == 1)
+            continue;
+        if (sscanf(argv[i], "away=%lld:%d", &nAwayAfter, &nAwayOpens) == 2)
             continue;
         fprintf(stderr, "ptybridge: unknown option %s\n", argv[i]);
         return 2;
@@ -150,12 +159,45 @@ int main(int argc, char **argv)
         module.SetFault(SimFault::Silent, (uint8_t)nSilentByte, 0, 0, nSilentTimes);
     uint8_t aBuffer[4096];
     bool fLineUp = true;
+    int nAwayWatch = -1;   // inotify descriptor while the device is away
+    int nAwayOpensSeen = 0;
     while (!gfStop)
     {
         if (!fLineUp)
         {
             usleep(5000);
             continue;
+        }
+        if (nAwayAfter >= 0 && module.BytesIn() >= (uint64_t)nAwayAfter)
+        {
+            nAwayAfter = -1;
+            unlink(pLink);
+            int nFile = open(pLink, O_WRONLY | O_CREAT | O_EXCL, 0644);
+            nAwayWatch = inotify_init1(IN_NONBLOCK);
+            if (nFile < 0 || nAwayWatch < 0 || inotify_add_watch(nAwayWatch, pLink, IN_OPEN) < 0)
+            {
+                perror("ptybridge: away");
+                return 1;
+            }
+            close(nFile);
+        }
+        if (nAwayWatch >= 0)
+        {
+            struct inotify_event aEvents[16];
+            ssize_t n = read(nAwayWatch, aEvents, sizeof aEvents);
+            for (ssize_t i = 0; i < n / (ssize_t)sizeof(struct inotify_event); i++)
+                nAwayOpensSeen += (aEvents[i].mask & IN_OPEN) != 0;
+            if (nAwayOpensSeen >= nAwayOpens)
+            {
+                close(nAwayWatch);
+                nAwayWatch = -1;
+                unlink(pLink);
+                if (symlink(pSlaveName, pLink) != 0)
+                {
+                    perror("ptybridge: link");
+                    return 1;
+                }
+            }
         }
         if (nHangUpAfter >= 0 && module.BytesIn() >= (uint64_t)nHangUpAfter)
         {

@@ -68,6 +68,7 @@ public:
     void PutString(const char *pText) override;
     int PutBlock(const UI8 *pData, UI16 nLength) override;
     int GetBlock(UI8 *pBuffer, int nCount) override;
+    std::string LastError() const override { return msLastError; }
 
     // Announces the bytes that have arrived by now; false when none did.
     bool Deliver();
@@ -92,6 +93,7 @@ private:
     int mnBaud = 0;
     std::deque<InFlight> maLine;   // sent by the module, not arrived yet
     std::deque<UI8> maArrived;     // in the receive buffer
+    std::string msLastError;
 };
 
 class FakeHost : public TPlatformOps
@@ -169,6 +171,10 @@ public:
     UI32 CloseAt = 0;                // the window closes at this tick (0: never)
     int OpenFailures = 0;            // opens still to refuse
     int OpensLeft = -1;              // opens still to grant, then all fail (-1: no limit)
+    int RefusalsAfterOpensLeft = -1; // once OpensLeft is used up, this many opens
+                                     // fail, then all are granted (-1: all fail)
+    std::string OpenFailureText;     // what the port says of a refused open
+                                     // (empty: it cannot tell)
     UI32 HangUpAt = 0;               // the far end goes away at this tick (0: never)
     LineTiming Line;
     // The answer to the next command: its bytes from LateFrom on arrive
@@ -211,13 +217,19 @@ inline bool FakePort::Open(const char *, int nBaud, int nParity, int nStopBits, 
     mfOpen = false;
     maLine.clear();
     maArrived.clear();
+    if (mHost.OpensLeft == 0 && mHost.RefusalsAfterOpensLeft == 0)
+        mHost.OpensLeft = -1;   // the device is back
     if (mHost.OpenFailures > 0 || mHost.OpensLeft == 0)
     {
         if (mHost.OpenFailures > 0)
             mHost.OpenFailures--;
+        else if (mHost.RefusalsAfterOpensLeft > 0)
+            mHost.RefusalsAfterOpensLeft--;
         mHost.Note("openfail");
+        msLastError = mHost.OpenFailureText;
         return false;
     }
+    msLastError.clear();
     if (mHost.OpensLeft > 0)
         mHost.OpensLeft--;
     mfOpen = true;

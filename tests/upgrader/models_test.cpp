@@ -113,6 +113,45 @@ TEST(ModelTest, PortThatWillNotReopenFailsTheEntryThreeTimes)
     }
 }
 
+// A port that fails a try of the entry tells why once the entry gives up,
+// once however often the tries met it; when a later try works, the run has
+// no failure to tell.
+TEST(ModelTest, PortFailureOfAnEntryIsToldOnlyWhenTheEntryGivesUp)
+{
+    const std::string sFail = "FAIL: COM7 (fake) cannot be opened: No such file or directory";
+    const std::string sAttempt = "\nAttempting to convert module to flash upload mode";
+    const std::string sRetry = "Failed to enter device into programming mode, retrying...";
+    const struct
+    {
+        const char *pName;
+        int nRefusals;   // opens refused after the first, -1: all
+        UI16 nResult;
+        std::vector<std::string> aLines;
+    } aCases[] = {
+        { "never back", -1, ZUF_COMPORT_OPENFAIL,
+          { sAttempt, sRetry, sAttempt, sRetry, sAttempt, sRetry, sFail, "Failed to initiate flash program mode",
+            "Module failed to enter program flash mode" } },
+        // Five refusals: all that the first try's re-opening makes.
+        { "back for the second try", 5, 0,
+          { sAttempt, sRetry, sAttempt, "Synchonised with device (Bootloader Version 3.7 or newer)" } },
+    };
+    for (const auto &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        Rig rig{ 0, 0x1000, 4, PLATFORMID_QA100 };
+        gAtConfig.Virtual = 0;
+        rig.Host.OpensLeft = 1;
+        rig.Host.RefusalsAfterOpensLeft = c.nRefusals;
+        rig.Host.OpenFailureText = sFail.substr(6);
+        TBootLdrQA100 ldr;
+        EXPECT_EQ(ldr.Open(), c.nResult);
+        std::vector<std::string> aLines;
+        for (const RecordingUI::Line &l : rig.Ui.Lines)
+            aLines.push_back(l.Text);
+        EXPECT_EQ(aLines, c.aLines);
+    }
+}
+
 // The line events since a tick, each as "<ms after it> <event>".
 std::vector<std::string> EventsSince(const FakeHost &host, UI32 nStart)
 {

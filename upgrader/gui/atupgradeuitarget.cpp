@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "atconfig.h"
+#include "serialporttarget.h"
 #include "uimessages.h"
 #include "unattended.h"
 
@@ -88,7 +90,7 @@ void AtUpgradeUITarget::AppendLine(const char *pText)
     // or a window that closes at the end of the run leaves no one to read it
     // here.
     if (UiMessageIsFailure(CurrentMessage()))
-        TellStandardError(pText ? pText : "");
+        TellStandardError(StandardErrorText(pText ? pText : ""));
     UI32 nRgb = ColourOfClass(CurrentClass());
     QTextCharFormat fmt;
     fmt.setForeground(QColor((nRgb >> 16) & 0xFF, (nRgb >> 8) & 0xFF, nRgb & 0xFF));
@@ -102,6 +104,23 @@ void AtUpgradeUITarget::AppendLine(const char *pText)
     cursor.movePosition(QTextCursor::End);
     RichEdit->setTextCursor(cursor);
     RichEdit->ensureCursorVisible();
+}
+
+std::string AtUpgradeUITarget::StandardErrorText(const std::string &rText)
+{
+    int nPort = -1;
+    gAtConfig.GetComPort(&nPort);
+    if (nPort < 1 || nPort > 255)
+        return rText;
+    std::string sPort = ComPortName(nPort);
+    if (CurrentMessage() != UIMSG_UPGRADE_FAILED)
+    {
+        mfPortNamed = mfPortNamed || rText.find(sPort) != std::string::npos;
+        return rText;
+    }
+    bool fNamed = mfPortNamed;
+    mfPortNamed = false;   // the next run is told of anew
+    return fNamed ? rText : rText + " on " + sPort;
 }
 
 void AtUpgradeUITarget::Progress1Start(int nMin, int nMax) { BarStart(ProgressBar1, nMin, nMax); }

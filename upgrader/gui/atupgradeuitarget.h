@@ -46,6 +46,15 @@ public:
     QTextEdit *RichEdit;
     QProgressBar *ProgressBar1;
     QProgressBar *ProgressBar2;
+
+private:
+    // A failure line as standard error has it. There a failed run's closing
+    // line names the port (its COM number and device), unless a failure
+    // line of the run has named it already: where one script upgrades
+    // several modules, it tells which one failed.
+    std::string StandardErrorText(const std::string &rText);
+
+    bool mfPortNamed = false;   // by a failure line of the run so far
 };
 
 #endif

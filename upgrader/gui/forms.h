@@ -81,23 +81,6 @@ struct SDialogSettings
     std::string UpgradeFile;
 };
 
-// A device that the user may not read or write, as the system states it.
-struct SDeviceAccess
-{
-    std::string Path;
-    unsigned Mode;       // st_mode: file type and permission bits
-    std::string Owner;   // user name, or its number when it has none
-    std::string Group;   // group name, or its number
-    unsigned Gid;
-    bool NoRead;         // the user may not read it
-    bool NoWrite;        // the user may not write it
-};
-
-// What the user is told about such a device: joining its group only where
-// that gives read and write access and the group is not root's; otherwise
-// the owner and mode, and who can change them.
-std::string PortAccessAdvice(const SDeviceAccess &rAccess);
-
 class TfrmComParm : public QDialog
 {
 public:

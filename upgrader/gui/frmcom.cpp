@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -23,6 +20,7 @@
 #include "atupgradeui.h"
 #include "serialporttarget.h"
 #include "forms.h"
+#include "portaccess.h"
 #include "uimessages.h"
 
 namespace {
@@ -83,40 +81,6 @@ QComboBox *NewCombo(QWidget *pParent, bool fEditable, int x, int y, int w, std::
     return pBox;
 }
 
-// "crw-rw----" as ls shows a mode.
-std::string ModeText(unsigned nMode)
-{
-    char cType = S_ISCHR(nMode) ? 'c' : S_ISBLK(nMode) ? 'b' : S_ISDIR(nMode) ? 'd' : S_ISLNK(nMode) ? 'l'
-        : S_ISFIFO(nMode) ? 'p' : S_ISSOCK(nMode) ? 's' : '-';
-    std::string s(1, cType);
-    for (int nShift = 6; nShift >= 0; nShift -= 3)
-    {
-        s += (nMode >> nShift) & 4 ? 'r' : '-';
-        s += (nMode >> nShift) & 2 ? 'w' : '-';
-        s += (nMode >> nShift) & 1 ? 'x' : '-';
-    }
-    return s;
-}
-
-// The access that the user lacks to a device; false when the user may read
-// and write it, or it cannot be looked at.
-bool DeviceAccessOf(const std::string &rPath, SDeviceAccess &rAccess)
-{
-    struct stat st;
-    if (rPath.empty() || stat(rPath.c_str(), &st) != 0)
-        return false;
-    rAccess.Path = rPath;
-    rAccess.Mode = st.st_mode;
-    rAccess.NoRead = access(rPath.c_str(), R_OK) != 0;
-    rAccess.NoWrite = access(rPath.c_str(), W_OK) != 0;
-    const struct passwd *pUser = getpwuid(st.st_uid);
-    rAccess.Owner = pUser ? pUser->pw_name : std::to_string(st.st_uid);
-    const struct group *pGroup = getgrgid(st.st_gid);
-    rAccess.Group = pGroup ? pGroup->gr_name : std::to_string(st.st_gid);
-    rAccess.Gid = st.st_gid;
-    return rAccess.NoRead || rAccess.NoWrite;
-}
-
 // A message text with the device path put in.
 // Some texts also take the system's reason and the COM number.
 std::string WithDevice(int nMsgId, int nPort, const std::string &rReason)
@@ -137,21 +101,6 @@ std::string WithDevice(int nMsgId, int nPort, const std::string &rReason)
 }
 
 } // namespace
-
-std::string PortAccessAdvice(const SDeviceAccess &rAccess)
-{
-    const char *pMissing = rAccess.NoRead && rAccess.NoWrite ? "read and write" : rAccess.NoRead ? "read" : "write";
-    std::string s = "COM port cannot be opened: you may not " + std::string(pMissing) + " " + rAccess.Path;
-    bool fGroupMayUse = (rAccess.Mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
-    if (fGroupMayUse && rAccess.Gid != 0)
-        return s + " (it belongs to the group " + rAccess.Group + ").\nAdd yourself to that group (sudo usermod -aG "
-            + rAccess.Group + " $USER), log out and in again, and try again.";
-    std::string sName = rAccess.Path.substr(rAccess.Path.rfind('/') + 1);
-    return s + " (owner " + rAccess.Owner + ", group " + rAccess.Group + ", mode " + ModeText(rAccess.Mode)
-        + ").\nJoining its group would not help. A udev rule that gives the device to a group of yours does, for"
-          " example\nKERNEL==\"" + sName + "\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
-          "or ask the administrator for access.";
-}
 
 int BoxInt(const QString &rText)
 {

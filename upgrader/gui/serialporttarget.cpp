@@ -13,6 +13,7 @@
 
 #include "atconfig.h"
 #include "platform.h"
+#include "portaccess.h"
 
 namespace {
 
@@ -88,6 +89,12 @@ std::string ComPortDevice(int nPortNo)
             return std::string(r.mpPrefix) + std::to_string(nPortNo - r.mnFirst);
     }
     return std::string();
+}
+
+std::string ComPortName(int nPortNo)
+{
+    std::string sPath = ComPortDevice(nPortNo);
+    return "COM" + std::to_string(nPortNo) + (sPath.empty() ? "" : " (" + sPath + ")");
 }
 
 int ComPortNumberOfDevice(const std::string &rPath)
@@ -181,7 +188,7 @@ bool TSerialPortTarget::Open(const char *pPort, int nBaud, int nParity, int nSto
 {
     int nPortNo = pPort ? atoi(pPort) : 0;
     std::string sPath = ComPortDevice(nPortNo);
-    msName = "COM" + std::to_string(nPortNo) + (sPath.empty() ? "" : " (" + sPath + ")");
+    msName = ComPortName(nPortNo);
     msLastError.clear();
     if (!mpPort)
         mpPort = new QSerialPort;
@@ -209,6 +216,10 @@ bool TSerialPortTarget::Open(const char *pPort, int nBaud, int nParity, int nSto
     if (!fOk || !mpPort->open(QIODevice::ReadWrite))
     {
         msLastError = msName + " cannot be opened: " + OpenFailureReason(*mpPort, sPath);
+        // A user without access learns below the reason how to get it.
+        SDeviceAccess access;
+        if (DeviceAccessOf(sPath, access))
+            msLastError += "\n" + OpenFailureAdvice(access);
         FreePort();
         return false;
     }

@@ -14,6 +14,9 @@ class QSerialPort;
 // /dev/ttyUSB0-63, COM81-144 /dev/ttyACM0-63, COM145-160 /dev/ttyAMA0-15.
 // Empty for a number that names no device.
 std::string ComPortDevice(int nPortNo);
+// "COM7 (/dev/ttyUSB0)": the COM number and its device, as the user is
+// told of the port; "COM200" for a number that names no device.
+std::string ComPortName(int nPortNo);
 // The COM number of a device path by the fixed ranges above, or 0.
 int ComPortNumberOfDevice(const std::string &rPath);
 
