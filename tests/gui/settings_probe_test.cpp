@@ -39,6 +39,15 @@ bool WaitFor(F fnDone, int nMs)
     return fnDone();
 }
 
+// Every message the dialog's box comes to show, in order.
+void RecordAnswers(TfrmComParm &rDlg, std::vector<std::string> &raAnswers)
+{
+    QObject::connect(rDlg.RichEdit->document(), &QTextDocument::contentsChanged, [&rDlg, &raAnswers]() {
+        if (!rDlg.RichEdit->toPlainText().isEmpty())
+            raAnswers.push_back(rDlg.RichEdit->toPlainText().toStdString());
+    });
+}
+
 void PostKey(QWidget *pTo, char c)
 {
     QCoreApplication::postEvent(pTo, new QKeyEvent(QEvent::KeyPress, Qt::Key_0 + (c - '0'), Qt::NoModifier,
@@ -86,10 +95,7 @@ TEST_F(SettingsProbe, TypingGoesOnWhileAProbeRunsAndOnlyTheFreshAnswerShows)
         }
     });
     std::vector<std::string> aAnswers;
-    QObject::connect(dlg.RichEdit->document(), &QTextDocument::contentsChanged, [&]() {
-        if (!dlg.RichEdit->toPlainText().isEmpty())
-            aAnswers.push_back(dlg.RichEdit->toPlainText().toStdString());
-    });
+    RecordAnswers(dlg, aAnswers);
     dlg.show();
     pEdit->setFocus();
     PostKey(pEdit, '7');
@@ -128,10 +134,7 @@ TEST_F(SettingsProbe, AnAnswerForBoxesChangedJustBeforeItIsDropped)
         return nPort == 7 ? 1 : 0;
     };
     std::vector<std::string> aAnswers;
-    QObject::connect(dlg.RichEdit->document(), &QTextDocument::contentsChanged, [&]() {
-        if (!dlg.RichEdit->toPlainText().isEmpty())
-            aAnswers.push_back(dlg.RichEdit->toPlainText().toStdString());
-    });
+    RecordAnswers(dlg, aAnswers);
     dlg.show();
     pEdit->setFocus();
     PostKey(pEdit, '7');
