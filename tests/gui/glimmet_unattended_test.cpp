@@ -229,7 +229,9 @@ struct SHeadlessCase
     bool fForbidden;                    // a port the user may not open, and no module
     int nExit;
     std::string sStderr;                // "{dev}" stands for the device of COM7,
-                                        // "{group}" for the name of nPortGid
+                                        // "{group}" for the name of nPortGid,
+                                        // "{kernel}" for the name of the
+                                        // device its link leads to
     unsigned nPortMode = 0600;          // of the port the user may not open
     unsigned nPortGid = 0;              // its group
     bool fDisplay = false;              // a display that a user could answer
@@ -250,7 +252,7 @@ const std::string kForbiddenPortStderr =
     "glimmet: You may not read and write the device (owner root, group root, mode crw-------).\n"
     "glimmet: Joining its group would not help. A udev rule that gives the device to a group of yours does, for "
     "example\n"
-    "glimmet: KERNEL==\"com7\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
+    "glimmet: KERNEL==\"{kernel}\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
     "glimmet: or ask the administrator for access.\n" + kFailLine + "ZUF_COMPORT_OPENFAIL\n";
 
 const SHeadlessCase gaHeadlessCases[] = {
@@ -291,7 +293,7 @@ const SHeadlessCase gaHeadlessCases[] = {
       "###UI### FAIL: COM7 ({dev}) cannot be opened: Permission denied\n"
       "You may not read and write the device (owner root, group root, mode crw-------).\n"
       "Joining its group would not help. A udev rule that gives the device to a group of yours does, for example\n"
-      "KERNEL==\"com7\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
+      "KERNEL==\"{kernel}\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
       "or ask the administrator for access.\n" },
 };
 
@@ -359,6 +361,8 @@ TEST_P(HeadlessRun, TellsOnStandardErrorWhyItFailed)
             s.replace(n, 5, sLink);
         for (size_t n; (n = s.find("{group}")) != std::string::npos;)
             s.replace(n, 7, sGroup);
+        for (size_t n; pLine && (n = s.find("{kernel}")) != std::string::npos;)
+            s.replace(n, 8, pLine->sSlave.substr(pLine->sSlave.rfind('/') + 1));
         return s;
     };
     EXPECT_EQ(nExit, c.nExit) << Output();

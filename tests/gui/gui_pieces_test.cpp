@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,6 +297,31 @@ TEST(SettingsDialog, PermissionAdviceFollowsModeAndGroup)
         EXPECT_EQ(PortAccessAdvice(access), "COM port cannot be opened: " + std::string(c.pFirstLine) + "\n" + c.rAdvice)
             << std::oct << c.nMode << " " << c.pGroup;
     }
+}
+
+// A udev rule matches the device, never a link to it: the example names the
+// device that a /dev/serial/by-id link leads to.
+TEST(SettingsDialog, PermissionAdviceNamesTheDeviceBehindALink)
+{
+    char aDir[] = "/tmp/glimmet-link-XXXXXX";
+    ASSERT_NE(mkdtemp(aDir), nullptr);
+    const std::string sDevice = std::string(aDir) + "/ttyUSB9";
+    const std::string sLink = std::string(aDir) + "/usb-Corvane_QA100-if00-port0";
+    int fd = open(sDevice.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(symlink(sDevice.c_str(), sLink.c_str()), 0);
+    SDeviceAccess access;
+    DeviceAccessOf(sLink, access);
+    unlink(sLink.c_str());
+    unlink(sDevice.c_str());
+    rmdir(aDir);
+    EXPECT_EQ(access.Path, sLink);
+    EXPECT_EQ(access.KernelName, "ttyUSB9");
+    access.Mode = S_IFCHR | 0600;
+    access.Gid = 0;
+    for (const std::string &sAdvice : { PortAccessAdvice(access), OpenFailureAdvice(access) })
+        EXPECT_NE(sAdvice.find("\nKERNEL==\"ttyUSB9\", GROUP="), std::string::npos) << sAdvice;
 }
 
 TEST(SettingsDialog, EnterInTheFileBoxOpensNoFileDialog)

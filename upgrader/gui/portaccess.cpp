@@ -2,6 +2,9 @@
 
 #include "portaccess.h"
 
+#include <climits>
+#include <cstdlib>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -37,7 +40,8 @@ std::string AdviceAfter(const std::string &rOpening, const SDeviceAccess &rAcces
         return rOpening + " (it belongs to the group " + rAccess.Group
             + ").\nAdd yourself to that group (sudo usermod -aG " + rAccess.Group
             + " $USER), log out and in again, and try again.";
-    std::string sName = rAccess.Path.substr(rAccess.Path.rfind('/') + 1);
+    const std::string &rNamed = rAccess.KernelName.empty() ? rAccess.Path : rAccess.KernelName;
+    std::string sName = rNamed.substr(rNamed.rfind('/') + 1);
     return rOpening + " (owner " + rAccess.Owner + ", group " + rAccess.Group + ", mode " + ModeText(rAccess.Mode)
         + ").\nJoining its group would not help. A udev rule that gives the device to a group of yours does, for"
           " example\nKERNEL==\"" + sName + "\", GROUP=\"dialout\", MODE=\"0660\" in /etc/udev/rules.d/;\n"
@@ -60,6 +64,10 @@ bool DeviceAccessOf(const std::string &rPath, SDeviceAccess &rAccess)
     const struct group *pGroup = getgrgid(st.st_gid);
     rAccess.Group = pGroup ? pGroup->gr_name : std::to_string(st.st_gid);
     rAccess.Gid = st.st_gid;
+    // udev matches the device, never a link to it.
+    char aReal[PATH_MAX];
+    rAccess.KernelName = realpath(rPath.c_str(), aReal) ? std::string(aReal) : rPath;
+    rAccess.KernelName.erase(0, rAccess.KernelName.rfind('/') + 1);
     return rAccess.NoRead || rAccess.NoWrite;
 }
 

@@ -16,6 +16,10 @@ struct SDeviceAccess
     unsigned Gid;
     bool NoRead;         // the user may not read it
     bool NoWrite;        // the user may not write it
+    // The device's own name with links resolved (ttyUSB0 for a
+    // /dev/serial/by-id/... link), as a udev rule must match it; empty:
+    // the last part of Path.
+    std::string KernelName = std::string();
 };
 
 // The access that the user lacks to a device; false when the user may read
