@@ -330,8 +330,7 @@ TEST(ScrivelCli, LoadListCutByAFileLimitFails)
         data += (char)(i * 7);
     }
     WriteWholeFile(dir.File("b.zuc"), data);
-    SChildResult r = RunScrivelShell(dir, "trap '' XFSZ; ulimit -f 2 &&", {"b.zuc", "/loadlist", "/ll", "app"},
-                                     "> ll.txt");
+    SChildResult r = RunScrivelShell(dir, "ulimit -f 2 &&", {"b.zuc", "/loadlist", "/ll", "app"}, "> ll.txt");
     EXPECT_EQ(r.mStatus, 184);
     EXPECT_EQ(r.mOut, "Scrivel: Standard output could not be written whole\n");
     const std::string list = ReadWholeFile(dir.File("ll.txt"));
@@ -356,7 +355,7 @@ TEST(ScrivelCli, FailedCopyRemovesOnlyWhatItCreated)
 
     // Cut short by a file-size limit: a new copy goes, an old file stays.
     TempFolder limited;
-    const std::string setup = "trap '' XFSZ; ulimit -f 64 &&";
+    const std::string setup = "ulimit -f 64 &&";
     r = RunScrivelShell(limited, setup, {".", "/copy"}, "");
     EXPECT_EQ(r.mStatus, 208);
     EXPECT_EQ(r.mOut, "\nCopy file <./" + kCopyName + "> could not be written\n");

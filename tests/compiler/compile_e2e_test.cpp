@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,14 +41,31 @@ std::vector<std::string> Names(const TempFolder &dir)
     return names;
 }
 
-// Runs scrivel under a shell that ignores SIGXFSZ and limits the size of
-// every file written to nKiB KiB, so that writes beyond it fail.
-SChildResult ScrivelWithFileLimit(const TempFolder &dir, int nKiB, const std::vector<std::string> &args)
+// Becomes scrivel with the arguments (in a child that has forked).
+[[noreturn]] void ExecScrivel(const std::vector<std::string> &args)
 {
-    std::vector<std::string> shellArgs = {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(nKiB) + " && exec \"$0\" \"$@\"",
-                                          SCRIVEL_EXE};
-    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-    return RunProgram("/bin/bash", dir.Path(), shellArgs);
+    std::vector<char *> argv = {const_cast<char *>(SCRIVEL_EXE)};
+    for (const std::string &a : args) {
+        argv.push_back(const_cast<char *>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(SCRIVEL_EXE, argv.data());
+    _exit(127);
+}
+
+// Runs scrivel with no file it writes allowed to grow beyond nBytes, and
+// SIGXFSZ as a shell leaves it: the default, which kills unless the
+// program ignores it itself.
+SChildResult ScrivelWithFileLimit(const TempFolder &dir, rlim_t nBytes, const std::vector<std::string> &args)
+{
+    return RunChild([&] {
+        struct rlimit sLimit = {nBytes, nBytes};
+        if (chdir(dir.Path().c_str()) != 0 || signal(SIGXFSZ, SIG_DFL) == SIG_ERR ||
+            setrlimit(RLIMIT_FSIZE, &sLimit) != 0) {
+            _exit(127);
+        }
+        ExecScrivel(args);
+    });
 }
 
 // The unprivileged user that runs a case when the tests run as root.
@@ -72,13 +91,7 @@ SChildResult ScrivelAs(const TempFolder &dir, int uid, const char *pVar, const s
             const char *pAsan = getenv("ASAN_OPTIONS");
             setenv("ASAN_OPTIONS", (std::string(pAsan ? pAsan : "") + ":verify_asan_link_order=0").c_str(), 1);
         }
-        std::vector<char *> argv = {const_cast<char *>(SCRIVEL_EXE)};
-        for (const std::string &a : args) {
-            argv.push_back(const_cast<char *>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(SCRIVEL_EXE, argv.data());
-        _exit(127);
+        ExecScrivel(args);
     });
 }
 
@@ -531,26 +544,61 @@ TEST(CompileE2E, OutputNamingAnIncludeIsRefusedAndTheIncludeKept)
     }
 }
 
-// A host that refuses the write (here a file-size limit) fails the compile
-// when the file is finished; nothing is put in place, and the earlier
-// output is gone.
+// A host that refuses the write (here a file-size limit, which must not
+// kill the program) fails the compile: an output that fits the write cache
+// when the file is finished, a larger one at the line whose code is the
+// first not to reach the host. Nothing is put in place, and the earlier
+// output is gone; /N puts what was written in its place.
 TEST(CompileE2E, HostWriteFailureFailsTheCompile)
 {
-    TempFolder dir;
-    std::string src;
+    std::string dims;
     for (int i = 0; i < 300; i++) {
-        src += "DIM v" + std::to_string(i) + "\n";
+        dims += "DIM v" + std::to_string(i) + "\n";
     }
-    WriteWholeFile(dir.File("big.qrl"), src);
-    WriteWholeFile(dir.File("big.zuc"), "old");
-    SChildResult r = ScrivelWithFileLimit(dir, 2, {"big.qrl"});
-    EXPECT_EQ(r.mStatus, 12);
-    EXPECT_EQ(r.mOut, "[ERROR] Compiled file <big.zuc> could not be completed: FSA_MEDIA_FULL\n\n");
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"big.qrl"}));
+    // Its file is several times the write cache.
+    std::string sums = "DIM a\n";
+    for (int i = 1; i <= 4000; i++) {
+        sums += "a = a + " + std::to_string(i) + "\n";
+    }
+    const std::string notCompleted = "[ERROR] Compiled file <p.zuc> could not be completed: FSA_MEDIA_FULL\n\n";
+    const std::string lineNotWritten =
+        Report("a = a + 1819", 0x0403, "TOK_PCODE_WRITE_ERROR", "p.qrl", 1820, "\nSource : a = a + 1819\n       : ^");
+    struct Case {
+        const char *name;
+        std::string source;
+        rlim_t limit;
+        std::vector<std::string> options;
+        int status;
+        std::string out;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"no byte may be written", "DIM a\na = 1\n", 0, {}, 12, notCompleted, {"p.qrl"}},
+        {"the end does not fit", dims, 2048, {}, 12, notCompleted, {"p.qrl"}},
+        {"the limit is passed midway", sums, 20480, {}, 1, lineNotWritten, {"p.qrl"}},
+        {"/N keeps what was written", sums, 20480, {"/N"}, 1, lineNotWritten, {"p.qrl", "p.zuc"}},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        TempFolder dir;
+        WriteWholeFile(dir.File("p.qrl"), tc.source);
+        WriteWholeFile(dir.File("p.zuc"), "old");
+        std::vector<std::string> args = {"p.qrl"};
+        args.insert(args.end(), tc.options.begin(), tc.options.end());
+        SChildResult r = ScrivelWithFileLimit(dir, tc.limit, args);
+        EXPECT_EQ(r.mStatus, tc.status);
+        EXPECT_EQ(r.mOut, tc.out);
+        EXPECT_EQ(Names(dir), tc.names);
+        if (Exists(dir.File("p.zuc"))) {
+            const std::string kept = ReadWholeFile(dir.File("p.zuc"));
+            EXPECT_NE(kept, "old");
+            EXPECT_LE(kept.size(), tc.limit);
+        }
 
-    // Without the limit the same source compiles to more than the limit.
-    ASSERT_EQ(Scrivel(dir, {"big.qrl"}).mStatus, 0);
-    EXPECT_GT(ReadWholeFile(dir.File("big.zuc")).size(), 2048u);
+        // Without the limit the same source compiles to more than the limit.
+        ASSERT_EQ(Scrivel(dir, {"p.qrl"}).mStatus, 0);
+        EXPECT_GT(ReadWholeFile(dir.File("p.zuc")).size(), tc.limit);
+    }
 }
 
 // A file system may report a write error only when the file is closed:

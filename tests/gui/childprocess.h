@@ -15,6 +15,8 @@ struct SChildEnv
     std::vector<std::string> Set;     // NAME=VALUE, outranking the test's own
     std::vector<std::string> Unset;   // names the child must not see
     int Uid = -1;                     // >= 0: the child runs as this user and group id
+    long long FileSizeLimit = -1;     // >= 0: no file the child writes grows beyond this
+                                      // many bytes, and SIGXFSZ is at its default (kills)
 };
 
 // Starts aArgs[0] in sCwd with stdout and stderr into sOutput.

@@ -181,10 +181,19 @@ public:
     // Whether a trace line goes anywhere: the window or the log.
     bool Tracing() const { return WindowOn || LogFile; }
     FILE *GetLogFile() const { return LogFile; }
+    // A write to the log failed: the log is not whole.
+    bool LogWriteFailed() const { return mfLogWriteFailed; }
 
     QPlainTextEdit *TraceMemo;
     FILE *LogFile;
     UI8 WindowOn;
+
+private:
+    // Flushes the log; the first failure is told on standard error.
+    void CheckLogWritten();
+
+    std::string msLogName;
+    bool mfLogWriteFailed = false;
 };
 
 class TfrmMain : public QWidget

@@ -1,11 +1,15 @@
 // Trace window and log file.
 
+#include <cerrno>
+#include <cstring>
+
 #include <QDateTime>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "forms.h"
+#include "unattended.h"
 
 TfrmTrace::TfrmTrace() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
                          TraceMemo(new QPlainTextEdit(this)), LogFile(nullptr), WindowOn(0)
@@ -41,6 +45,7 @@ int TfrmTrace::OpenLog(const char *pFileName)
     LogFile = fopen(pFileName, "a");
     if (!LogFile)
         return 0;
+    msLogName = pFileName;
     static const char kStars[] = "***************************************************************************";
     fprintf(LogFile, "\n\r%s", kStars);
     fprintf(LogFile, "\n\rSTART UPGRADE APPLICATION");
@@ -48,7 +53,7 @@ int TfrmTrace::OpenLog(const char *pFileName)
     fprintf(LogFile, "\n\r%s %s", sDate.constData(), sTime.constData());
     fprintf(LogFile, "\n\r%s", kStars);
     fprintf(LogFile, "\n\r");
-    fflush(LogFile);
+    CheckLogWritten();
     return 0;
 }
 
@@ -60,6 +65,16 @@ void TfrmTrace::AddLine(const char *pLine)
     {
         fprintf(LogFile, "%s\n", pLine);
         // Each line reaches the disk, so an ended or broken run keeps its log.
-        fflush(LogFile);
+        CheckLogWritten();
     }
+}
+
+void TfrmTrace::CheckLogWritten()
+{
+    bool fWritten = fflush(LogFile) == 0 && !ferror(LogFile);
+    int nError = errno;
+    if (fWritten || mfLogWriteFailed)
+        return;
+    mfLogWriteFailed = true;
+    TellStandardError("the trace log " + msLogName + " could not be written whole: " + strerror(nError));
 }

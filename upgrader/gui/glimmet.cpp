@@ -1,5 +1,7 @@
 // Glimmet: writes a ".zuf" upgrade file into a module over a serial port.
 
+#include <csignal>
+
 #include <QApplication>
 
 #include "glimmetapp.h"
@@ -7,6 +9,9 @@
 
 int main(int argc, char **argv)
 {
+    // A log write past a file-size limit then fails with EFBIG and is told
+    // as a failed write, instead of killing the program in mid-upgrade.
+    signal(SIGXFSZ, SIG_IGN);
     QuietQtMessages();
     ChooseQtPlatform(argc, argv);
     QApplication app(argc, argv);

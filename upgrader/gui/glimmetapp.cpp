@@ -26,7 +26,9 @@ TGlimmetApp::~TGlimmetApp()
 int TGlimmetApp::Run()
 {
     Main.show();
-    return QApplication::exec();
+    int nResult = QApplication::exec();
+    // A log that is not whole is no success, whatever the run did.
+    return nResult == 0 && Trace.LogWriteFailed() ? GLIMMET_FAILURE_EXIT : nResult;
 }
 
 namespace {

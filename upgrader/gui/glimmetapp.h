@@ -52,7 +52,8 @@ public:
     TGlimmetApp(const TGlimmetApp &) = delete;
     TGlimmetApp &operator=(const TGlimmetApp &) = delete;
 
-    // Shows the main window and runs the message loop; the exit code.
+    // Shows the main window and runs the message loop; the exit code (a
+    // failure when the log could not be written whole).
     int Run();
 
     TQtPlatformOps Ops;
