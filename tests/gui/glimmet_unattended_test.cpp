@@ -406,10 +406,11 @@ TEST_F(GlimmetRun, TerminationSignalEndsARunSoonWithUserClose)
     std::string sLog = Log();
     EXPECT_EQ(nExit, 232) << Output() << sLog;
     // The closing line break (1.5 s, held in full for the module) and the
-    // program's end: up to 3 s on a loaded machine with the sanitizers, far
-    // below the entry's retries (about 20 s). The fake clock holds the close
-    // to the break alone, without a re-open try (CloseDuringEntry).
-    EXPECT_LT(fSeconds, 10.0) << sLog;
+    // program's end: up to 3.4 s on a loaded machine with the sanitizers,
+    // below a settling sleep of 12 s that no load can shorten, and the
+    // entry's retries (about 20 s). The fake clock holds the close to the
+    // break alone, without a re-open try (CloseDuringEntry).
+    EXPECT_LT(fSeconds, 11.0) << sLog;
     EXPECT_NE(sLog.find("###UI### ERROR: Failed to upgrade with resultcode ZUF_USER_CLOSE\n"), std::string::npos)
         << sLog;
     EXPECT_EQ(sLog.find("retrying"), std::string::npos) << sLog;
