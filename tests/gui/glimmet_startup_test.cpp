@@ -66,7 +66,7 @@ TEST_F(GlimmetRun, DisplayThatCannotBeReachedEndsTheRunWithItsName)
         std::vector<std::string> aArgs = c.aQtArgs;
         for (const char *p : { "COM=7", "ZUF=fw.zuf", "AUTOMODE", "AUTOEXIT", "ACCEPT", "TRACE" })
             aArgs.push_back(p);
-        int nExit = RunGlimmet(GLIMMET_EXE, aArgs, env, 20);
+        int nExit = RunGlimmet(GLIMMET_EXE, aArgs, env, kStartupSeconds);
         EXPECT_EQ(nExit, 232) << c.pName << "\n" << Output();
         // The whole of standard error: no word of Qt's, no advice to reinstall.
         EXPECT_EQ(Output(), c.sStderr) << c.pName;

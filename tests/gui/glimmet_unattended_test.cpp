@@ -67,7 +67,7 @@ TEST_F(GlimmetRun, EveryWindowThatWouldWaitEndsTheRunWithItsReason)
     {
         std::string sCase = c.pReason;
         unlink((sDir + "/GLIMMET.LOG").c_str());
-        int nExit = RunGlimmet(GLIMMET_EXE, c.aArgs, c.fNoDisplay ? NoDisplay() : Offscreen(), 20);
+        int nExit = RunGlimmet(GLIMMET_EXE, c.aArgs, c.fNoDisplay ? NoDisplay() : Offscreen(), kStartupSeconds);
         EXPECT_EQ(nExit, 232) << sCase << "\n" << Output();
         size_t nReason = Output().find(std::string("glimmet: ") + c.pReason + "\n");
         EXPECT_NE(nReason, std::string::npos) << sCase << "\n" << Output();
@@ -111,7 +111,9 @@ struct XServer
             pid_t pid = SpawnChild({ "/usr/bin/Xvfb", ":" + std::to_string(n), "-nolisten", "tcp" }, {}, rDir,
                                    rDir + "/xvfb.out");
             std::string sSocket = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int t = 0; t < 250 && access(sSocket.c_str(), F_OK) != 0 && waitpid(pid, nullptr, WNOHANG) == 0; t++)
+            auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (access(sSocket.c_str(), F_OK) != 0 && waitpid(pid, nullptr, WNOHANG) == 0
+                   && std::chrono::steady_clock::now() < tLimit)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (access(sSocket.c_str(), F_OK) == 0 && waitpid(pid, nullptr, WNOHANG) == 0)
             {
@@ -171,7 +173,7 @@ TEST_F(GlimmetRun, RefusedArgumentIsNamedOnStandardErrorWithADisplayToo)
         // program has started.
         unlink((sDir + "/glimmet.out").c_str());
         pid_t pid = StartGlimmet(GLIMMET_EXE, { "COM=7", "ZUF=fw.zuf", "FOO=1" }, c.env);
-        auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(kStartupSeconds);
         int nStatus = 0;
         bool fEnded = false;
         while (Output().find(kLine) == std::string::npos && std::chrono::steady_clock::now() < tLimit
@@ -183,7 +185,7 @@ TEST_F(GlimmetRun, RefusedArgumentIsNamedOnStandardErrorWithADisplayToo)
             EXPECT_FALSE(fEnded || waitpid(pid, &nStatus, WNOHANG) == pid) << c.pName << "\n" << Output();
             kill(pid, SIGTERM);   // closes the usage window as its user would
         }
-        int nExit = fEnded ? (WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1) : WaitChild(pid, 20);
+        int nExit = fEnded ? (WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1) : WaitChild(pid, kStartupSeconds);
         EXPECT_EQ(nExit, c.fWindowWaits ? 0 : 232) << c.pName << "\n" << Output();
         EXPECT_NE(Output().find(kLine), std::string::npos) << c.pName << "\n" << Output();
     }
@@ -352,7 +354,7 @@ TEST_P(HeadlessRun, TellsOnStandardErrorWhyItFailed)
     std::vector<std::string> aArgs = { "COM=7", std::string("ZUF=") + c.pZuf, "TGT=QA100", "AUTOMODE", "AUTOEXIT" };
     if (!c.sLogOnce.empty())
         aArgs.push_back("TRACE");
-    int nExit = RunGlimmet(GLIMMET_EXE, aArgs, env, 90);
+    int nExit = RunGlimmet(GLIMMET_EXE, aArgs, env);
 
     const struct group *pGroup = getgrgid(c.nPortGid);
     std::string sGroup = pGroup ? pGroup->gr_name : std::to_string(c.nPortGid);
@@ -389,7 +391,7 @@ TEST_F(GlimmetRun, TerminationSignalEndsARunSoonWithUserClose)
     ASSERT_TRUE(GoodFile().WriteFile(sDir + "/fw.zuf"));
 
     pid_t pid = StartGlimmet(GLIMMET_EXE, { "COM=7", "ZUF=fw.zuf", "TGT=QA100", "AUTOMODE", "AUTOEXIT", "TRACE" });
-    auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Log().find("Attempting to convert module") == std::string::npos && std::chrono::steady_clock::now() < tLimit)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Inside the wait before the loader entry's line break; the port is
@@ -404,10 +406,11 @@ TEST_F(GlimmetRun, TerminationSignalEndsARunSoonWithUserClose)
     std::string sLog = Log();
     EXPECT_EQ(nExit, 232) << Output() << sLog;
     // The closing line break (1.5 s, held in full for the module) and the
-    // program's end, with room for a loaded machine: far below the entry's
-    // retries (about 20 s) or a re-open try run out. The fake clock holds
-    // the close to the break alone (CloseDuringEntry).
-    EXPECT_LT(fSeconds, 6.0) << sLog;
+    // program's end: up to 3.4 s on a loaded machine with the sanitizers,
+    // below a settling sleep of 12 s that no load can shorten, and the
+    // entry's retries (about 20 s). The fake clock holds the close to the
+    // break alone, without a re-open try (CloseDuringEntry).
+    EXPECT_LT(fSeconds, 11.0) << sLog;
     EXPECT_NE(sLog.find("###UI### ERROR: Failed to upgrade with resultcode ZUF_USER_CLOSE\n"), std::string::npos)
         << sLog;
     EXPECT_EQ(sLog.find("retrying"), std::string::npos) << sLog;

@@ -21,6 +21,10 @@
 
 struct GlimmetRun : ::testing::Test
 {
+    // A run that ends at its start-up takes well under a second, and up to
+    // 20 s on a loaded machine with the sanitizers: its bound.
+    static constexpr int kStartupSeconds = 60;
+
     std::string sDir;
     std::string sLink;
     std::string sFlash;
@@ -68,7 +72,8 @@ struct GlimmetRun : ::testing::Test
         aArgs.insert(aArgs.end(), aOptions.begin(), aOptions.end());
         nBridge = SpawnChild(aArgs, {}, sDir, sDir + "/bridge.out");
         struct stat st;
-        for (int i = 0; i < 250 && lstat(sLink.c_str(), &st) != 0; i++)
+        auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (lstat(sLink.c_str(), &st) != 0 && std::chrono::steady_clock::now() < tLimit)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_EQ(lstat(sLink.c_str(), &st), 0) << ReadWholeFile(sDir + "/bridge.out");
     }

@@ -239,7 +239,7 @@ TEST(SettingsDialog, HostProbeGivesTheDeviceAndTheSystemsReason)
         dlg.cmbComPort->setEditText("200");
         QElapsedTimer t;
         t.start();
-        while ((dlg.tmrCheck->isActive() || dlg.Probing()) && t.elapsed() < 5000)
+        while ((dlg.tmrCheck->isActive() || dlg.Probing()) && t.elapsed() < 10000)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         EXPECT_EQ(dlg.RichEdit->toPlainText().toStdString(), c.pText) << c.pDevice;
         dlg.hide();
@@ -434,9 +434,10 @@ TEST(SettingsDialog, ProbesOnceTypingPauses)
     EXPECT_EQ(dlg.cmbComPort->currentText(), "127");
     QElapsedTimer t;
     t.start();
-    while (ops.nProbes == 0 && t.elapsed() < 3000)
+    while (ops.nProbes == 0 && t.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     // And only once: no second check is left pending.
+    t.restart();
     while (t.elapsed() < 3 * TfrmComParm::CHECK_DELAY_MS)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(ops.nProbes, 1);
@@ -509,7 +510,7 @@ TEST(TraceWindow, DoesNotOutliveTheMainWindow)
     main.show();
     trace.show();
     QTimer::singleShot(0, &main, [&]() { main.close(); });
-    QTimer::singleShot(3000, &main, []() { QCoreApplication::exit(7); });
+    QTimer::singleShot(10000, &main, []() { QCoreApplication::exit(7); });
     EXPECT_EQ(app.exec(), 0);
     trace.AddLine("after");
     EXPECT_EQ(trace.TraceMemo->toPlainText(), "after");

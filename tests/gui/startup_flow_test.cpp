@@ -96,7 +96,7 @@ struct StartupFlow : ::testing::Test
         // Probes without the settling sleeps of a virtual port.
         gAtConfig.Virtual = 0;
         size_t nStep = 0;
-        auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto tLimit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         QTimer driver;
         driver.setInterval(20);
         QObject::connect(&driver, &QTimer::timeout, [&]() {

@@ -33,6 +33,11 @@ public:
     // request is seen and nothing is traced.
     void Attach(TfrmMain *pMain, TfrmTrace *pTrace);
 
+protected:
+    // The sleep itself, once SleepMs has cut it for a closing window; a
+    // test notes here what was asked instead of timing it.
+    virtual void SleepCutMs(UI32 nMs);
+
 private:
     bool Closing() const;
 

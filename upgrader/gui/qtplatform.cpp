@@ -49,7 +49,12 @@ void TQtPlatformOps::SleepMs(UI32 nMs)
     // A port let go because the window closes needs no long settling; the
     // short sleep still keeps a waiting loop from spinning.
     constexpr UI32 kClosingSleepMs = 20;
-    TPlatformOps::SleepMs(Closing() && nMs > kClosingSleepMs ? kClosingSleepMs : nMs);
+    SleepCutMs(Closing() && nMs > kClosingSleepMs ? kClosingSleepMs : nMs);
+}
+
+void TQtPlatformOps::SleepCutMs(UI32 nMs)
+{
+    TPlatformOps::SleepMs(nMs);
 }
 
 int TQtPlatformOps::ProbePort(int nPortNo)
