@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "../core/childprocess.h"
+#include "../filesizelimit.h"
 #include "../testfiles.h"
 
 namespace {
@@ -59,9 +59,7 @@ std::vector<std::string> Names(const TempFolder &dir)
 SChildResult ScrivelWithFileLimit(const TempFolder &dir, rlim_t nBytes, const std::vector<std::string> &args)
 {
     return RunChild([&] {
-        struct rlimit sLimit = {nBytes, nBytes};
-        if (chdir(dir.Path().c_str()) != 0 || signal(SIGXFSZ, SIG_DFL) == SIG_ERR ||
-            setrlimit(RLIMIT_FSIZE, &sLimit) != 0) {
+        if (chdir(dir.Path().c_str()) != 0 || !LimitFileSize(nBytes)) {
             _exit(127);
         }
         ExecScrivel(args);

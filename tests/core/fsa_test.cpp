@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "childprocess.h"
+#include "../filesizelimit.h"
 #include "devreport.h"
 #include "fsapublic.h"
 #include "resultcodes.h"
@@ -297,9 +298,7 @@ TEST_F(Fsa, ReadModeAndWriteOnlyMode)
 static SChildResult WithFileSizeLimit(rlim_t nLimit, const std::function<void()> &body)
 {
     return RunChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit sLimit = {nLimit, nLimit};
-        if (setrlimit(RLIMIT_FSIZE, &sLimit) != 0) {
+        if (!LimitFileSize(nLimit, SIG_IGN)) {
             FlushAndExit(3);
         }
         body();

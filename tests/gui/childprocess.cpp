@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "../filesizelimit.h"
 
 #include <chrono>
 #include <csignal>
@@ -9,7 +10,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,12 +51,8 @@ pid_t SpawnChild(const std::vector<std::string> &aArgs, const SChildEnv &env, co
     }
     if (env.Uid >= 0 && (setgroups(0, nullptr) != 0 || setgid((gid_t)env.Uid) != 0 || setuid((uid_t)env.Uid) != 0))
         _exit(125);
-    if (env.FileSizeLimit >= 0)
-    {
-        struct rlimit sLimit = { (rlim_t)env.FileSizeLimit, (rlim_t)env.FileSizeLimit };
-        if (signal(SIGXFSZ, SIG_DFL) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &sLimit) != 0)
-            _exit(124);
-    }
+    if (env.FileSizeLimit >= 0 && !LimitFileSize((rlim_t)env.FileSizeLimit))
+        _exit(124);
     std::vector<char *> argv, envp;
     for (const std::string &s : aArgs)
         argv.push_back(const_cast<char *>(s.c_str()));
