@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -83,12 +82,7 @@ public:
     {
         return [this](int nPort, const std::atomic<bool> &rfStop, std::string &) { return Hold(nPort, rfStop); };
     }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mfReleased = true;
-        mReleased.notify_all();
-    }
+    void Release() { mfReleased = true; }
     std::vector<int> Ports()
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -101,28 +95,21 @@ public:
 private:
     int Hold(int nPort, const std::atomic<bool> &rfStop)
     {
-        std::unique_lock<std::mutex> lock(mMutex);
-        maPorts.push_back(nPort);
-        nProbing++;
-        TClock::time_point tEnd = TClock::now() + std::chrono::milliseconds(kGiveUpMs);
-        // The stop flag is set without a notification: it is looked at
-        // every few milliseconds.
-        while (!mfReleased && !(mfStopsWhenAsked && rfStop) && !fGaveUp)
         {
-            if (TClock::now() >= tEnd)
-                fGaveUp = true;
-            else
-                mReleased.wait_for(lock, std::chrono::milliseconds(5));
+            std::lock_guard<std::mutex> lock(mMutex);
+            maPorts.push_back(nPort);
         }
+        nProbing++;
+        if (!fGaveUp && !HoldUntil([&]() { return mfReleased || (mfStopsWhenAsked && rfStop); }))
+            fGaveUp = true;
         nProbing--;
         return mnCode;
     }
 
     const int mnCode;
     const bool mfStopsWhenAsked;
+    std::atomic<bool> mfReleased{ false };
     std::mutex mMutex;
-    std::condition_variable mReleased;
-    bool mfReleased = false;
     std::vector<int> maPorts;
 };
 
