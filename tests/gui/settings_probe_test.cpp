@@ -378,7 +378,8 @@ TEST_F(SettingsProbe, OkChecksOffTheGuiThreadWhileTheUserGoesOn)
         probe.Release();
         EXPECT_TRUE(WaitFor([&]() { return !dlg.Probing() && !dlg.tmrCheck->isActive(); }, 3 * kGiveUpMs))
             << c.pName;
-        EXPECT_FALSE(probe.fGaveUp) << c.pName << ": the GUI thread waited for the probe";
+        // The rest of the table would only wait out a give-up each.
+        ASSERT_FALSE(probe.fGaveUp) << c.pName << ": the GUI thread waited for the probe";
         EXPECT_EQ(nFinished, c.nResult < 0 ? 0 : 1) << c.pName;
         EXPECT_EQ(dlg.isVisible(), c.nResult < 0) << c.pName;
         if (c.nResult >= 0)
